@@ -1,0 +1,23 @@
+# corvanta_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [DISPLAY] [ENV K=V ...] [TIMEOUT s])
+# One QtTest executable, one ctest entry. Widget tests run offscreen unless DISPLAY is
+# given, in which case they use the X server that scripts/test.sh started (Xvfb + Mesa).
+function(corvanta_add_test name)
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt5::Test)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE CORVANTA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                             CORVANTA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(env LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_LOGGING_RULES=qt.qpa.*=false)
+  if(NOT T_DISPLAY)
+    list(APPEND env QT_QPA_PLATFORM=offscreen)
+  else()
+    list(APPEND env QT_QPA_PLATFORM=xcb)
+  endif()
+  list(APPEND env ${T_ENV})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+endfunction()
