@@ -1,0 +1,118 @@
+#include "courses/CourseImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+// A course document larger than this is not a course document.
+static constexpr qint64 maxPackageBytes = 64 * 1024 * 1024;
+
+bool CourseImport::isKeyText(const QString &text)
+{
+    if (text.size() != 24)
+        return false;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+bool CourseImport::readPackage(const QString &folder, Package &package, QString &error)
+{
+    const QFileInfo dir(folder);
+    if (folder.isEmpty() || !dir.isDir()) {
+        error = tr("The folder %1 does not exist.").arg(folder);
+        return false;
+    }
+    QFile file(QDir(folder).filePath(QStringLiteral("course.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = tr("The folder %1 holds no readable course.json, so it is not a course package.").arg(folder);
+        return false;
+    }
+    if (file.size() > maxPackageBytes) {
+        error = tr("The course.json of %1 is too large to be a course description.").arg(folder);
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        error = tr("The course.json of %1 is damaged: %2.")
+                    .arg(folder, parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                            : tr("it is not a JSON object"));
+        return false;
+    }
+    const QJsonObject root = doc.object();
+    const QJsonValue lid = root.value(QLatin1String("lid"));
+    const QJsonValue cid = root.value(QLatin1String("cid"));
+    if (!lid.isString() || !cid.isString() || !isKeyText(lid.toString()) || !isKeyText(cid.toString())) {
+        error = tr("The course.json of %1 has no valid course key (lid and cid must be 24 hexadecimal digits each).")
+                    .arg(folder);
+        return false;
+    }
+    const QJsonValue info = root.value(QLatin1String("info"));
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!info.isObject() || !data.isArray()) {
+        error = tr("The course.json of %1 lacks its course description (info must be an object and data a list).")
+                    .arg(folder);
+        return false;
+    }
+    package.lid = QByteArray::fromHex(lid.toString().toLatin1());
+    package.cid = QByteArray::fromHex(cid.toString().toLatin1());
+    package.info = info.toObject();
+    package.data = data.toArray();
+    return true;
+}
+
+CourseImport::Result CourseImport::import(const QString &folder)
+{
+    Result result;
+    Package package;
+    if (!readPackage(folder, package, result.error))
+        return result;
+    result.lid = package.lid;
+    result.cid = package.cid;
+
+    const QByteArray info = QJsonDocument(package.info).toJson(QJsonDocument::Compact);
+    const QByteArray data = QJsonDocument(package.data).toJson(QJsonDocument::Compact);
+    const QString path = QFileInfo(folder).absoluteFilePath();
+
+    QSqlQuery find;
+    find.prepare(QStringLiteral("SELECT COUNT(*) FROM courses WHERE lid = ? AND cid = ?"));
+    find.addBindValue(package.lid);
+    find.addBindValue(package.cid);
+    if (!find.exec() || !find.next()) {
+        result.sqlError = find.lastError();
+        result.error = tr("The library could not be read: %1").arg(result.sqlError.text());
+        return result;
+    }
+    result.updated = find.value(0).toInt() > 0;
+
+    QSqlQuery write;
+    if (result.updated) {
+        write.prepare(QStringLiteral("UPDATE courses SET info = ?, data = ? WHERE lid = ? AND cid = ?"));
+        write.addBindValue(QString::fromUtf8(info));
+        write.addBindValue(data);
+        write.addBindValue(package.lid);
+        write.addBindValue(package.cid);
+    } else {
+        write.prepare(QStringLiteral("INSERT INTO courses (lid, cid, data, info, path) VALUES (?, ?, ?, ?, ?)"));
+        write.addBindValue(package.lid);
+        write.addBindValue(package.cid);
+        write.addBindValue(data);
+        write.addBindValue(QString::fromUtf8(info));
+        write.addBindValue(path);
+    }
+    if (!write.exec()) {
+        result.sqlError = write.lastError();
+        result.error = tr("The course could not be stored: %1").arg(result.sqlError.text());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
