@@ -1,0 +1,146 @@
+#include "store/HomeServer.h"
+
+#include "store/BuildSettings.h"
+
+#include <QFile>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+
+constexpr char kStartCheck = 50;
+constexpr char kFormat = 1;
+constexpr int kIdSize = 12;
+
+QString loadExtraAuthorities()
+{
+    const QString path = qEnvironmentVariable("CORVANTA_CA_CERTS");
+    if (path.isEmpty())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("CORVANTA_CA_CERTS: cannot read %1: %2").arg(path, file.errorString());
+    QList<QSslCertificate> extra;
+    const QList<QSslCertificate> read = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    for (const QSslCertificate &certificate : read) {
+        if (!certificate.isNull())
+            extra.append(certificate);
+    }
+    if (extra.isEmpty())
+        return QStringLiteral("CORVANTA_CA_CERTS: %1 holds no PEM certificate").arg(path);
+
+    // Setting the list turns off Qt's loading of system roots on demand, so the system's
+    // store goes into the list explicitly.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    authorities += extra;
+    configuration.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return QString();
+}
+
+} // namespace
+
+HomeServer::HomeServer(QObject *parent) : QObject(parent), m_client(new QNetworkAccessManager(this))
+{
+    trustExtraAuthorities();
+    m_client->setTransferTimeout(transferTimeout);
+    m_client->setAutoDeleteReplies(true);
+    // sslErrors is deliberately left unconnected: a handshake that fails verification
+    // ends the request with its network error.
+}
+
+HomeServer::~HomeServer() = default;
+
+QString HomeServer::address()
+{
+    return QStringLiteral("https://%1/?p=%2&v=%3&u=%4")
+        .arg(Build::homeHost(), QString::number(1), QString::number(Build::clientVersion),
+             QString::fromLatin1(Build::publisherId));
+}
+
+QUrl HomeServer::address(const QString &path)
+{
+    QUrl url(address());
+    url.setPath(url.path(QUrl::FullyDecoded) + path, QUrl::DecodedMode);
+    return url;
+}
+
+QString HomeServer::trustExtraAuthorities()
+{
+    static const QString outcome = loadExtraAuthorities();
+    return outcome;
+}
+
+QByteArray HomeServer::fixedId(const QByteArray &bytes)
+{
+    QByteArray id = bytes.left(kIdSize);
+    if (id.size() < kIdSize)
+        id.append(kIdSize - id.size(), '\0');
+    return id;
+}
+
+QNetworkReply *HomeServer::post(const QByteArray &body)
+{
+    QNetworkRequest request{QUrl(address())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    return m_client->post(request, body);
+}
+
+QNetworkReply *HomeServer::get(const QUrl &url)
+{
+    return m_client->get(QNetworkRequest(url));
+}
+
+void HomeServer::checkVersion()
+{
+    QNetworkReply *reply = get(address(QStringLiteral("player/")));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        const int kind = versionKind(reply->readAll());
+        if (kind == 550)
+            m_unsupported = true;
+        if (kind != 0)
+            emit versionNotice(kind);
+    });
+}
+
+int HomeServer::versionKind(const QByteArray &reply)
+{
+    const QList<QByteArray> parts = reply.trimmed().split('-');
+    if (parts.size() != 2)
+        return 0;
+    bool oldestOk = false, newestOk = false;
+    const int oldest = parts[0].toInt(&oldestOk, 10);
+    const int newest = parts[1].toInt(&newestOk, 10);
+    if (!oldestOk || !newestOk || newest <= Build::clientVersion)
+        return 0;
+    return oldest > Build::clientVersion ? 550 : 1;
+}
+
+void HomeServer::request(const QByteArray &lid, const QByteArray &payload, QObject *context, CheckDone done)
+{
+    QByteArray body;
+    body.reserve(2 + kIdSize + payload.size());
+    body.append(kStartCheck);
+    body.append(kFormat);
+    body += fixedId(lid);
+    body += payload;
+    QNetworkReply *reply = post(body);
+    connect(reply, &QNetworkReply::finished, context ? context : this, [reply, done = std::move(done)] {
+        if (done)
+            done(int(reply->error()), waitSeconds(reply->rawHeader(QByteArrayLiteral("x-wait"))));
+    });
+}
+
+int HomeServer::waitSeconds(const QByteArray &header)
+{
+    bool ok = false;
+    const int seconds = header.trimmed().toInt(&ok, 10);
+    return ok ? seconds : 0;
+}
