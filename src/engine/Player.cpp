@@ -1,0 +1,221 @@
+#include "engine/Player.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <QMetaMethod>
+#include <QMutexLocker>
+
+Player::Player(std::unique_ptr<SoundDevice> sound, std::atomic<bool> *stop, QObject *parent)
+    : QThread(parent), device(std::move(sound)), stopFlag(stop)
+{
+}
+
+Player::~Player()
+{
+    stopPlayer();
+    wait();
+    clear();
+}
+
+void Player::append(AVFrame *frame)
+{
+    QMutexLocker lock(&mutex);
+    if (queued > queueLimit)
+        roomReady.wait(&mutex);
+    if (running) {
+        queue.push_back(frame);
+        ++queued;
+    } else {
+        av_frame_free(&frame);
+    }
+    framesReady.wakeAll();
+}
+
+void Player::clear()
+{
+    QMutexLocker lock(&mutex);
+    for (AVFrame *frame : queue)
+        av_frame_free(&frame);
+    queue.clear();
+    queued = 0;
+    ++generation;
+    roomReady.wakeAll();
+}
+
+int Player::count() const
+{
+    QMutexLocker lock(&mutex);
+    return queued;
+}
+
+void Player::stopPlayer()
+{
+    {
+        QMutexLocker lock(&mutex);
+        running = false;
+        playing = true;
+        roomReady.wakeAll();
+        resume.wakeAll();
+        framesReady.wakeAll();
+    }
+    clear();
+}
+
+void Player::drainWait() const
+{
+    while (running && count() > 0)
+        QThread::msleep(50);
+}
+
+void Player::startPlayback(const SoundOutputInfo &out, const QAudioFormat &f)
+{
+    wait();
+    output = out;
+    format = f;
+    {
+        QMutexLocker lock(&mutex);
+        running = true;
+        playing = true;
+        resync = false; // here, not in run: a seek may come before the thread is up
+    }
+    start(QThread::TimeCriticalPriority);
+}
+
+void Player::setPlaying(bool on)
+{
+    QMutexLocker lock(&mutex);
+    playing = on;
+    if (on)
+        resume.wakeAll();
+}
+
+void Player::setResync()
+{
+    QMutexLocker lock(&mutex);
+    resync = true;
+    resume.wakeAll();
+    framesReady.wakeAll();
+}
+
+static bool isFailure(QAudio::Error e)
+{
+    return e != QAudio::NoError && e != QAudio::UnderrunError;
+}
+
+void Player::failed(QAudio::Error error)
+{
+    if (stopFlag)
+        *stopFlag = true;
+    stopPlayer();
+    emit Error(4, int(error));
+}
+
+// Writes whole periods while the FIFO holds one; false when the loop has to end.
+bool Player::writePeriods(QByteArray &fifo, QByteArray &transfer, int period)
+{
+    int head = 0;
+    while (fifo.size() - head >= period) {
+        memcpy(transfer.data(), fifo.constData() + head, size_t(period));
+        head += period;
+        while (device->bytesFree() < period) {
+            if (!running)
+                return false;
+            const QAudio::Error e = device->error();
+            if (isFailure(e)) {
+                failed(e);
+                return false;
+            }
+            QThread::msleep(3);
+        }
+        qint64 done = 0;
+        while (done < period) {
+            const qint64 n = device->write(transfer.constData() + done, period - done);
+            if (n < 0) {
+                failed(isFailure(device->error()) ? device->error() : QAudio::IOError);
+                return false;
+            }
+            if (n == 0) {
+                if (!running)
+                    return false;
+                QThread::msleep(3);
+            }
+            done += n;
+        }
+        bytesWritten += period;
+    }
+    fifo.remove(0, head);
+    return true;
+}
+
+void Player::run()
+{
+    const int bytesPerFrame = format.bytesPerFrame();
+    if (bytesPerFrame <= 0 || !device->open(output, format, format.sampleRate() * bytesPerFrame / 10)) {
+        const QAudio::Error e = device->error();
+        failed(isFailure(e) ? e : QAudio::OpenError);
+        device->close();
+        return;
+    }
+    int period = device->periodSize();
+    const int buffer = device->bufferSize();
+    if (period <= 0)
+        period = qMax(1, format.sampleRate() / 50) * bytesPerFrame;
+    if (buffer > 0 && period > buffer)
+        period = buffer;
+    periodBytes = period;
+    QByteArray fifo;
+    fifo.reserve(2 * qMax(buffer, period));
+    QByteArray transfer(period, Qt::Uninitialized);
+    const QMetaMethod paintSignal = QMetaMethod::fromSignal(&Player::Paint);
+
+    while (running) {
+        AVFrame *frame = nullptr;
+        quint64 takenIn = 0;
+        {
+            QMutexLocker lock(&mutex);
+            while (running && !playing && !resync)
+                resume.wait(&mutex);
+            while (running && queue.empty() && (playing || resync))
+                framesReady.wait(&mutex);
+            if (!running || queue.empty() || (!playing && !resync))
+                continue;
+            frame = queue.front();
+            takenIn = generation;
+            queue.pop_front();
+            --queued;
+            roomReady.wakeAll();
+        }
+
+        if (frame->width != 0) {
+            if (isSignalConnected(paintSignal))
+                emit Paint(frame);
+            else
+                av_frame_free(&frame);
+            // A picture taken before the latest clear belongs to the old position and
+            // must not end the resync of a seek.
+            QMutexLocker lock(&mutex);
+            if (takenIn == generation)
+                resync = false;
+            continue;
+        }
+        if (resync) {
+            av_frame_free(&frame);
+            continue;
+        }
+        const QAudio::Error e = device->error();
+        if (isFailure(e)) {
+            av_frame_free(&frame);
+            failed(e);
+            break;
+        }
+        const int bytes = bytesPerFrame * frame->nb_samples;
+        fifo.append(reinterpret_cast<const char *>(frame->data[0]), bytes);
+        av_frame_free(&frame);
+        bytesTaken += bytes;
+        if (!writePeriods(fifo, transfer, period))
+            break;
+    }
+    device->close();
+}

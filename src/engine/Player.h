@@ -1,0 +1,102 @@
+// The playback thread: takes filtered frames off the decoder's queue in decoding order,
+// writes the sound to the device in whole periods and hands each picture on as soon as
+// the sound decoded before it has been written. The device's consumption is the only
+// clock: the player blocks while the device is full, the decoder while the queue is full.
+#pragma once
+
+#include "engine/audio/SoundDevice.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+struct AVFrame;
+
+class Player : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr int queueLimit = 30; // append waits once the queue holds more
+
+    // `stopFlag` is the decoder's stop flag, set when the device fails. The player owns
+    // the sound device.
+    Player(std::unique_ptr<SoundDevice> sound, std::atomic<bool> *stopFlag, QObject *parent = nullptr);
+    ~Player() override; // stops and waits; frees what is still queued
+
+    SoundDevice &sound() const { return *device; }
+
+    // Decoder thread. Waits once for room while more than queueLimit frames are queued,
+    // then takes ownership of `frame`: queued while running, freed otherwise.
+    void append(AVFrame *frame);
+    // Any thread. Frees every queued frame.
+    void clear();
+    // Any thread.
+    int count() const;
+    // Decoder thread, and the main window's through the decoder's stop. Ends the loop,
+    // wakes every waiter and frees the queue. Does not wait for the thread.
+    void stopPlayer();
+    // Decoder thread. Returns when the queue is empty or the player no longer runs
+    // (polled every 50 ms).
+    void drainWait() const;
+    // Decoder thread, at audio set-up: waits for the previous run to end, then runs the
+    // loop on `output` with `format` at the highest priority, playing.
+    void startPlayback(const SoundOutputInfo &output, const QAudioFormat &format);
+
+    // Any thread.
+    void setPlaying(bool on);
+    bool isPlaying() const { return playing; }
+    bool isRunningLoop() const { return running; }
+    // Decoder thread, after a seek with video: audio is discarded until the next picture
+    // has been shown, even while paused.
+    void setResync();
+    bool isResyncing() const { return resync; }
+
+    // Counters for the harness and the tests; any thread.
+    qint64 audioBytesTaken() const { return bytesTaken; }     // audio taken off the queue and kept
+    qint64 audioBytesWritten() const { return bytesWritten; } // accepted by the device
+    int period() const { return periodBytes; }
+
+signals:
+    // Emitted on the player's thread. The receiver owns the frame; with no receiver the
+    // player frees it.
+    void Paint(AVFrame *frame);
+    // Emitted on the player's thread when the device fails: code 4, the device's error.
+    void Error(int code, int detail = 0, QString text = QString());
+
+protected:
+    void run() override;
+
+private:
+    bool writePeriods(QByteArray &fifo, QByteArray &transfer, int period);
+    void failed(QAudio::Error error);
+
+    std::unique_ptr<SoundDevice> device; // listing on the decoder's thread, output on this one
+    std::atomic<bool> *stopFlag;         // the decoder's
+
+    // Written by the decoder's thread before start; read by the loop.
+    SoundOutputInfo output;
+    QAudioFormat format;
+
+    // Plain flags written by the other threads and re-read by the loop after each wake-up;
+    // their transitions happen under `mutex`.
+    std::atomic<bool> running{false};
+    std::atomic<bool> playing{false};
+    std::atomic<bool> resync{false};
+
+    mutable QMutex mutex;         // guards queue, queued and generation
+    QWaitCondition framesReady;   // a frame was appended, or the player stopped
+    QWaitCondition roomReady;     // a frame was taken, the queue cleared, or the player stopped
+    QWaitCondition resume;        // playing switched on, a seek with video, or a stop
+    std::deque<AVFrame *> queue;  // owns its frames
+    int queued = 0;
+    quint64 generation = 0;       // counts clears, so the loop can tell stale pictures
+
+    // Written by the loop only.
+    std::atomic<qint64> bytesTaken{0};
+    std::atomic<qint64> bytesWritten{0};
+    std::atomic<int> periodBytes{0};
+};

@@ -1,0 +1,211 @@
+#include "engine/audio/CaptureSoundDevice.h"
+
+#include <QMutexLocker>
+
+CaptureSoundDevice::CaptureSoundDevice()
+{
+    list = {{QStringLiteral("default"), QStringLiteral("Default Output Device")}};
+    preferred.setSampleRate(44100);
+    preferred.setChannelCount(2);
+    preferred.setSampleSize(16);
+    preferred.setSampleType(QAudioFormat::SignedInt);
+    preferred.setByteOrder(QAudioFormat::LittleEndian);
+    preferred.setCodec(QStringLiteral("audio/pcm"));
+    clock.start();
+}
+
+void CaptureSoundDevice::setOutputs(const QVector<SoundOutputInfo> &outputs, int index)
+{
+    QMutexLocker lock(&mutex);
+    list = outputs;
+    defaultIndex = index;
+}
+
+void CaptureSoundDevice::setPreferredFormat(const QAudioFormat &f)
+{
+    QMutexLocker lock(&mutex);
+    preferred = f;
+}
+
+void CaptureSoundDevice::failAfter(qint64 bytes, QAudio::Error error)
+{
+    QMutexLocker lock(&mutex);
+    failAt = bytes;
+    failError = error;
+}
+
+void CaptureSoundDevice::setPeriodMs(int ms)
+{
+    QMutexLocker lock(&mutex);
+    periodMs = ms;
+}
+
+void CaptureSoundDevice::setRecording(bool on)
+{
+    QMutexLocker lock(&mutex);
+    recording = on;
+}
+
+QAudioFormat CaptureSoundDevice::openedFormat() const
+{
+    QMutexLocker lock(&mutex);
+    return format;
+}
+
+SoundOutputInfo CaptureSoundDevice::openedDevice() const
+{
+    QMutexLocker lock(&mutex);
+    return device;
+}
+
+int CaptureSoundDevice::requestedBuffer() const
+{
+    QMutexLocker lock(&mutex);
+    return requested;
+}
+
+int CaptureSoundDevice::openCount() const
+{
+    QMutexLocker lock(&mutex);
+    return opens;
+}
+
+qint64 CaptureSoundDevice::bytesWritten() const
+{
+    QMutexLocker lock(&mutex);
+    return written;
+}
+
+QByteArray CaptureSoundDevice::captured() const
+{
+    QMutexLocker lock(&mutex);
+    return data;
+}
+
+double CaptureSoundDevice::secondsWritten() const
+{
+    QMutexLocker lock(&mutex);
+    const int bpf = format.bytesPerFrame();
+    return bpf > 0 && format.sampleRate() > 0 ? double(written) / bpf / format.sampleRate() : 0.0;
+}
+
+bool CaptureSoundDevice::underrunSeen() const
+{
+    QMutexLocker lock(&mutex);
+    return underrunEver;
+}
+
+QVector<SoundOutputInfo> CaptureSoundDevice::outputs() const
+{
+    QMutexLocker lock(&mutex);
+    return list;
+}
+
+SoundOutputInfo CaptureSoundDevice::defaultOutput() const
+{
+    QMutexLocker lock(&mutex);
+    if (defaultIndex >= 0 && defaultIndex < list.size())
+        return list.at(defaultIndex);
+    return {};
+}
+
+QAudioFormat CaptureSoundDevice::preferredFormat(const SoundOutputInfo &) const
+{
+    QMutexLocker lock(&mutex);
+    return preferred;
+}
+
+bool CaptureSoundDevice::open(const SoundOutputInfo &d, const QAudioFormat &f, int bufferBytes)
+{
+    QMutexLocker lock(&mutex);
+    ++opens;
+    device = d;
+    format = f;
+    requested = bufferBytes;
+    written = 0;
+    data.clear();
+    underrun = false;
+    const int bpf = f.bytesPerFrame();
+    if (!f.isValid() || bpf <= 0 || f.codec() != QLatin1String("audio/pcm")) {
+        isOpen = false;
+        openFailed = true;
+        return false;
+    }
+    openFailed = false;
+    period = qMax(1, f.sampleRate() * periodMs / 1000) * bpf;
+    buffer = qMax(bufferBytes / bpf * bpf, 2 * period);
+    level = 0;
+    drainedAt = clock.nsecsElapsed();
+    isOpen = true;
+    return true;
+}
+
+qint64 CaptureSoundDevice::levelNow() const
+{
+    const qint64 now = clock.nsecsElapsed();
+    const qint64 rate = qint64(format.sampleRate()) * format.bytesPerFrame();
+    const qint64 drained = (now - drainedAt) * rate / 1000000000;
+    if (drained > 0) {
+        // Advance the clock only by what was drained so no fraction of a byte is lost.
+        drainedAt += drained * 1000000000 / rate;
+        if (level > 0 && drained >= level) {
+            underrun = true;
+            underrunEver = true;
+        }
+        level = qMax<qint64>(0, level - drained);
+    }
+    return level;
+}
+
+int CaptureSoundDevice::bufferSize() const
+{
+    QMutexLocker lock(&mutex);
+    return isOpen ? buffer : 0;
+}
+
+int CaptureSoundDevice::periodSize() const
+{
+    QMutexLocker lock(&mutex);
+    return isOpen ? period : 0;
+}
+
+int CaptureSoundDevice::bytesFree() const
+{
+    QMutexLocker lock(&mutex);
+    if (!isOpen)
+        return 0;
+    return int(buffer - levelNow());
+}
+
+qint64 CaptureSoundDevice::write(const char *bytes, qint64 length)
+{
+    QMutexLocker lock(&mutex);
+    if (!isOpen)
+        return -1;
+    const qint64 n = qMin<qint64>(length, buffer - levelNow());
+    if (n <= 0)
+        return 0;
+    if (recording)
+        data.append(bytes, int(n));
+    written += n;
+    level += n;
+    underrun = false;
+    return n;
+}
+
+QAudio::Error CaptureSoundDevice::error() const
+{
+    QMutexLocker lock(&mutex);
+    if (!isOpen)
+        return openFailed ? QAudio::OpenError : QAudio::NoError;
+    if (failAt >= 0 && written >= failAt)
+        return failError;
+    levelNow();
+    return underrun ? QAudio::UnderrunError : QAudio::NoError;
+}
+
+void CaptureSoundDevice::close()
+{
+    QMutexLocker lock(&mutex);
+    isOpen = false;
+}

@@ -1,0 +1,107 @@
+#include "engine/audio/QtSoundDevice.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+
+QtSoundDevice::QtSoundDevice() = default;
+
+QtSoundDevice::~QtSoundDevice()
+{
+    close();
+}
+
+static SoundOutputInfo infoOf(const QAudioDeviceInfo &d)
+{
+    return {d.realm(), d.deviceName()};
+}
+
+QVector<SoundOutputInfo> QtSoundDevice::outputs() const
+{
+    QVector<SoundOutputInfo> list;
+    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo &d : devices)
+        list.append(infoOf(d));
+    return list;
+}
+
+SoundOutputInfo QtSoundDevice::defaultOutput() const
+{
+    return infoOf(QAudioDeviceInfo::defaultOutputDevice());
+}
+
+QAudioDeviceInfo QtSoundDevice::find(const SoundOutputInfo &device) const
+{
+    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo &d : devices) {
+        if (d.realm() == device.realm && d.deviceName() == device.name)
+            return d;
+    }
+    return QAudioDeviceInfo::defaultOutputDevice();
+}
+
+QAudioFormat QtSoundDevice::preferredFormat(const SoundOutputInfo &device) const
+{
+    return find(device).preferredFormat();
+}
+
+bool QtSoundDevice::open(const SoundOutputInfo &device, const QAudioFormat &format, int bufferBytes)
+{
+    close();
+    openError = QAudio::NoError;
+    const QAudioDeviceInfo info = find(device);
+    if (info.isNull()) {
+        openError = QAudio::OpenError;
+        return false;
+    }
+    output = std::make_unique<QAudioOutput>(info, format);
+    output->setBufferSize(bufferBytes);
+    stream = output->start();
+    if (!stream) {
+        openError = output->error() == QAudio::NoError ? QAudio::OpenError : output->error();
+        close();
+        return false;
+    }
+    return true;
+}
+
+int QtSoundDevice::bufferSize() const
+{
+    return output ? output->bufferSize() : 0;
+}
+
+int QtSoundDevice::periodSize() const
+{
+    return output ? output->periodSize() : 0;
+}
+
+int QtSoundDevice::bytesFree() const
+{
+    if (!output)
+        return 0;
+    // The player's thread has no event loop; the back end posts its state changes
+    // (underrun, errors) to objects of this thread, so deliver them here, where the
+    // player polls anyway.
+    QCoreApplication::sendPostedEvents();
+    return output->bytesFree();
+}
+
+qint64 QtSoundDevice::write(const char *data, qint64 length)
+{
+    return stream ? stream->write(data, length) : -1;
+}
+
+QAudio::Error QtSoundDevice::error() const
+{
+    if (!output)
+        return openError;
+    return output->error();
+}
+
+void QtSoundDevice::close()
+{
+    if (output) {
+        output->stop();
+        output.reset();
+    }
+    stream = nullptr;
+}

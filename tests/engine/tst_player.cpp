@@ -1,0 +1,295 @@
+// The playback thread on its own: queue limits, whole-period writes paced by the device,
+// pictures after their audio, pause, resync and device failures.
+#include "engine/Player.h"
+#include "engine/audio/CaptureSoundDevice.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <QtTest>
+#include <thread>
+
+
+namespace {
+
+QAudioFormat pcm16(int rate, int channels)
+{
+    QAudioFormat f;
+    f.setSampleRate(rate);
+    f.setChannelCount(channels);
+    f.setSampleSize(16);
+    f.setSampleType(QAudioFormat::SignedInt);
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    f.setCodec(QStringLiteral("audio/pcm"));
+    return f;
+}
+
+// Packed s16 audio whose samples count up from `first`, so order and loss show in the bytes.
+AVFrame *audioFrame(int samples, int channels, int &next)
+{
+    AVFrame *f = av_frame_alloc();
+    f->format = 1; // AV_SAMPLE_FMT_S16
+    f->nb_samples = samples;
+    av_channel_layout_default(&f->ch_layout, channels);
+    if (av_frame_get_buffer(f, 0) < 0)
+        qFatal("no frame buffer");
+    auto *p = reinterpret_cast<qint16 *>(f->data[0]);
+    for (int i = 0; i < samples * channels; ++i)
+        p[i] = qint16(next++ & 0x7fff);
+    return f;
+}
+
+AVFrame *videoFrame(int pts)
+{
+    AVFrame *f = av_frame_alloc();
+    f->width = 16;
+    f->height = 8;
+    f->pts = pts;
+    return f;
+}
+
+QByteArray bytesOf(int first, int count)
+{
+    QByteArray b(count * 2, Qt::Uninitialized);
+    auto *p = reinterpret_cast<qint16 *>(b.data());
+    for (int i = 0; i < count; ++i)
+        p[i] = qint16((first + i) & 0x7fff);
+    return b;
+}
+
+struct Rig {
+    std::atomic<bool> stop{false};
+    CaptureSoundDevice *sound;
+    Player player;
+    QMutex paintMutex;
+    QVector<qint64> paintedPts;      // guarded by paintMutex
+    QVector<qint64> writtenAtPaint;  // device bytes when each picture came
+    QVector<qint64> takenAtPaint;    // audio bytes the player had taken by then
+    QList<QList<int>> errors;        // main thread only
+
+    Rig() : sound(new CaptureSoundDevice), player(std::unique_ptr<SoundDevice>(sound), &stop)
+    {
+        QObject::connect(&player, &Player::Paint, [this](AVFrame *f) {
+            QMutexLocker lock(&paintMutex);
+            paintedPts.append(f->pts);
+            writtenAtPaint.append(sound->bytesWritten());
+            takenAtPaint.append(player.audioBytesTaken());
+            av_frame_free(&f);
+        });
+        QObject::connect(&player, &Player::Error, qApp, [this](int code, int detail, const QString &) {
+            errors.append({code, detail});
+        }, Qt::QueuedConnection);
+    }
+    int painted()
+    {
+        QMutexLocker lock(&paintMutex);
+        return paintedPts.size();
+    }
+};
+
+} // namespace
+
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void passThrough_data();
+    void passThrough();
+    void pictureAfterItsAudio();
+    void pauseBlocksTheQueue();
+    void resyncWhilePaused();
+    void deviceErrors_data();
+    void deviceErrors();
+    void openFailure();
+    void stopFreesEverything();
+};
+
+void TestPlayer::passThrough_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("samples");
+    QTest::newRow("stereo 44.1k, aac-sized frames") << 44100 << 2 << 12 << 1024;
+    QTest::newRow("mono 8k, odd frames") << 8000 << 1 << 20 << 333;
+    QTest::newRow("stereo 48k, tiny frames") << 48000 << 2 << 60 << 100;
+}
+
+void TestPlayer::passThrough()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, frames);
+    QFETCH(int, samples);
+    Rig rig;
+    const QAudioFormat format = pcm16(rate, channels);
+    rig.player.startPlayback({"default", "Default Output Device"}, format);
+    int next = 0;
+    for (int i = 0; i < frames; ++i)
+        rig.player.append(audioFrame(samples, channels, next));
+    const int period = rate / 50 * format.bytesPerFrame();
+    const qint64 total = qint64(next) * 2;
+    const qint64 whole = total / period * period;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.sound->bytesWritten(), whole, 10000);
+    rig.player.stopPlayer();
+    rig.player.wait();
+
+    QCOMPARE(rig.sound->openedFormat(), format);
+    QCOMPARE(rig.sound->requestedBuffer(), rate * format.bytesPerFrame() / 10);
+    QCOMPARE(rig.player.period(), period);
+    QCOMPARE(rig.sound->captured(), bytesOf(0, int(whole / 2)));
+    QVERIFY(rig.errors.isEmpty());
+}
+
+void TestPlayer::pictureAfterItsAudio()
+{
+    Rig rig;
+    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    int next = 0;
+    QVector<qint64> audioBefore;
+    qint64 appended = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 4 == 3) {
+            audioBefore.append(appended);
+            rig.player.append(videoFrame(i));
+        } else {
+            rig.player.append(audioFrame(160, 1, next));
+            appended += 320;
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rig.painted(), audioBefore.size(), 10000);
+    rig.player.stopPlayer();
+    rig.player.wait();
+    const int period = rig.player.period();
+    for (int k = 0; k < audioBefore.size(); ++k) {
+        QCOMPARE(rig.paintedPts.at(k), qint64(4 * k + 3));
+        QCOMPARE(rig.takenAtPaint.at(k), audioBefore.at(k));
+        // All but the FIFO's remainder of less than one period is on the device.
+        QVERIFY2(audioBefore.at(k) - rig.writtenAtPaint.at(k) < period,
+                 qPrintable(QStringLiteral("picture %1: %2 of %3 bytes written").arg(k)
+                                .arg(rig.writtenAtPaint.at(k)).arg(audioBefore.at(k))));
+        QVERIFY(rig.writtenAtPaint.at(k) <= audioBefore.at(k));
+    }
+}
+
+void TestPlayer::pauseBlocksTheQueue()
+{
+    Rig rig;
+    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.setPlaying(false);
+    std::atomic<int> fed{0};
+    std::thread feeder([&] {
+        int next = 0;
+        for (int i = 0; i < 40; ++i) {
+            rig.player.append(audioFrame(160, 1, next));
+            ++fed;
+        }
+    });
+    QTRY_COMPARE(rig.player.count(), Player::queueLimit + 1);
+    QTest::qWait(100);
+    QCOMPARE(rig.player.count(), Player::queueLimit + 1);
+    QCOMPARE(fed.load(), Player::queueLimit + 1);
+    QCOMPARE(rig.sound->bytesWritten(), qint64(0));
+
+    rig.player.setPlaying(true);
+    QTRY_COMPARE_WITH_TIMEOUT(fed.load(), 40, 10000);
+    feeder.join();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.sound->bytesWritten(), qint64(40 * 320), 10000);
+    QCOMPARE(rig.sound->captured(), bytesOf(0, 40 * 160));
+}
+
+void TestPlayer::resyncWhilePaused()
+{
+    Rig rig;
+    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.setPlaying(false);
+    int next = 0;
+    for (int i = 0; i < 3; ++i)
+        rig.player.append(audioFrame(160, 1, next));
+    rig.player.append(videoFrame(7));
+    rig.player.append(audioFrame(160, 1, next));
+    rig.player.setResync();
+    QTRY_COMPARE(rig.painted(), 1);
+    QTRY_VERIFY(!rig.player.isResyncing());
+    QTest::qWait(100);
+    // The audio before the picture was discarded; the audio after it waits for play.
+    QCOMPARE(rig.player.count(), 1);
+    QCOMPARE(rig.sound->bytesWritten(), qint64(0));
+    QCOMPARE(rig.player.audioBytesTaken(), qint64(0));
+    QVERIFY(!rig.player.isPlaying());
+    QCOMPARE(rig.paintedPts.at(0), qint64(7));
+}
+
+void TestPlayer::deviceErrors_data()
+{
+    QTest::addColumn<QAudio::Error>("error");
+    QTest::addColumn<int>("detail"); // 0 = no Error expected
+    QTest::newRow("input/output") << QAudio::IOError << 2;
+    QTest::newRow("fatal") << QAudio::FatalError << 4;
+    QTest::newRow("underrun") << QAudio::UnderrunError << 0;
+}
+
+void TestPlayer::deviceErrors()
+{
+    QFETCH(QAudio::Error, error);
+    QFETCH(int, detail);
+    Rig rig;
+    rig.sound->failAfter(640, error);
+    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    int next = 0;
+    std::thread feeder([&] {
+        for (int i = 0; i < 30; ++i)
+            rig.player.append(audioFrame(160, 1, next));
+    });
+    feeder.join();
+    if (detail != 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.errors.size(), 1, 10000);
+        QCOMPARE(rig.errors.at(0), (QList<int>{4, detail}));
+        QVERIFY(rig.stop.load());
+        QVERIFY(!rig.player.isRunningLoop());
+        QCOMPARE(rig.player.count(), 0);
+        QVERIFY(rig.sound->bytesWritten() < 30 * 320);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.sound->bytesWritten(), qint64(30 * 320), 10000);
+        QTest::qWait(50);
+        QVERIFY(rig.errors.isEmpty());
+        QVERIFY(!rig.stop.load());
+        QVERIFY(rig.player.isRunningLoop());
+    }
+}
+
+void TestPlayer::openFailure()
+{
+    Rig rig;
+    QAudioFormat bad = pcm16(8000, 1);
+    bad.setCodec(QStringLiteral("audio/x-unknown"));
+    rig.player.startPlayback({"default", "x"}, bad);
+    QTRY_COMPARE(rig.errors.size(), 1);
+    QCOMPARE(rig.errors.at(0), (QList<int>{4, 1}));
+    QVERIFY(rig.stop.load());
+    int next = 0;
+    rig.player.append(audioFrame(160, 1, next)); // freed at once: the player has stopped
+    QCOMPARE(rig.player.count(), 0);
+}
+
+void TestPlayer::stopFreesEverything()
+{
+    Rig rig;
+    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.setPlaying(false);
+    int next = 0;
+    for (int i = 0; i < 10; ++i)
+        rig.player.append(i % 3 ? audioFrame(160, 1, next) : videoFrame(i));
+    QCOMPARE(rig.player.count(), 10);
+    rig.player.stopPlayer();
+    QVERIFY(rig.player.wait(5000));
+    QCOMPARE(rig.player.count(), 0);
+    QVERIFY(rig.player.isPlaying()); // a stop leaves the flag on, so no waiter sleeps on it
+    rig.player.append(videoFrame(99));
+    QCOMPARE(rig.player.count(), 0);
+    QCOMPARE(rig.painted(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "tst_player.moc"
