@@ -1,0 +1,233 @@
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "app/platform/Relaunch.h"
+
+namespace {
+
+// Set by tests; empty means the standard location. User-interface thread only.
+QString folderOverride;
+
+const char *const schema[] = {
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, low INTEGER, size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+    "INSERT INTO configs (key, val) VALUES ('ver', '1')",
+};
+
+// Passed exams have a table of their own so that a version 1 file from before it
+// existed keeps working: it is created on open without touching the "ver" row.
+const char passedTable[] =
+    "CREATE TABLE IF NOT EXISTS passed (lid BLOB, cid BLOB, eid TEXT, PRIMARY KEY (lid, cid, eid))";
+
+const char oldConnection[] = "qz4";
+
+// Copies the courses of an older database into the open one, then renames the old
+// file so this happens once. Rows whose key already exists are skipped.
+void takeOver(const QString &dir)
+{
+    const QString oldPath = QDir(dir).filePath(QString::fromLatin1(Store::oldFileName));
+    if (!QFile::exists(oldPath))
+        return;
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(oldConnection));
+        old.setDatabaseName(oldPath);
+        if (old.open()) {
+            QSqlQuery rows(old);
+            rows.setForwardOnly(true);
+            if (rows.exec(QStringLiteral("SELECT * FROM courses"))) {
+                const QSqlRecord record = rows.record();
+                const int lid = record.indexOf(QStringLiteral("lid"));
+                const int cid = record.indexOf(QStringLiteral("cid"));
+                const int info = record.indexOf(QStringLiteral("info"));
+                const int path = record.indexOf(QStringLiteral("path"));
+                QSqlQuery insert;
+                insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+                while (rows.next()) {
+                    insert.addBindValue(rows.value(lid));
+                    insert.addBindValue(rows.value(cid));
+                    insert.addBindValue(rows.value(info));
+                    insert.addBindValue(rows.value(path));
+                    insert.exec();
+                }
+            }
+        }
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(oldConnection));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm"));
+    QFile::rename(oldPath, QDir(dir).filePath(QStringLiteral("qz4@") + stamp + QStringLiteral(".db")));
+}
+
+void storeValue(const QString &key, const QString &value)
+{
+    Settings::get().assign(key, value.toUtf8());
+    QSqlQuery query;
+    query.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
+    query.addBindValue(key);
+    query.addBindValue(value);
+    query.exec();
+}
+
+} // namespace
+
+QString Store::folder()
+{
+    if (!folderOverride.isEmpty())
+        return folderOverride;
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+void Store::setFolder(const QString &dir)
+{
+    folderOverride = dir;
+}
+
+QString Store::path()
+{
+    return QDir(folder()).filePath(QString::fromLatin1(fileName));
+}
+
+bool Store::open(const QString &dir)
+{
+    close();
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(QDir(dir).filePath(QString::fromLatin1(fileName)));
+        if (!db.open()) {
+            db = QSqlDatabase();
+            close();
+            return false;
+        }
+    }
+    const int ver = version();
+    if (ver == 0) {
+        for (const char *statement : schema)
+            QSqlQuery().exec(QString::fromLatin1(statement));
+    }
+    if (ver != 0 && ver != 1)
+        return true;
+    QSqlQuery().exec(QString::fromLatin1(passedTable));
+    takeOver(dir);
+    return true;
+}
+
+bool Store::isOpen()
+{
+    return QSqlDatabase::contains() && QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
+}
+
+void Store::close()
+{
+    if (!QSqlDatabase::contains())
+        return;
+    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+int Store::version()
+{
+    QSqlQuery query;
+    if (query.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+Settings &Store::loadSettings()
+{
+    Settings &settings = Settings::get();
+    // Keep what start-up derives; reload only what is stored.
+    const bool ltr = settings.ltr;
+    const QString helpBase = settings.helpBase;
+    settings = Settings();
+    settings.ltr = ltr;
+    settings.helpBase = helpBase;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT * FROM configs"))) {
+        const QSqlRecord record = query.record();
+        const int key = record.indexOf(QStringLiteral("key"));
+        const int val = record.indexOf(QStringLiteral("val"));
+        while (query.next())
+            settings.assign(query.value(key).toString(), query.value(val).toByteArray());
+    }
+    settings.clamp();
+    return settings;
+}
+
+void Store::writeSetting(const QString &key, const QString &value)
+{
+    storeValue(key, value);
+}
+
+void Store::writeSetting(const QString &key, const char *value)
+{
+    storeValue(key, QString::fromUtf8(value));
+}
+
+void Store::writeSetting(const QString &key, int value)
+{
+    storeValue(key, QString::number(value));
+}
+
+void Store::writeSetting(const QString &key, bool value)
+{
+    storeValue(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList Store::passedExams(const QByteArray &lid, const QByteArray &cid, QSqlError *error)
+{
+    QStringList list;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT eid FROM passed WHERE lid=? AND cid=? ORDER BY rowid"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    const bool ok = query.exec();
+    while (ok && query.next())
+        list.append(query.value(0).toString());
+    if (error)
+        *error = ok ? QSqlError() : query.lastError();
+    return list;
+}
+
+QSqlError Store::addPassedExam(const QByteArray &lid, const QByteArray &cid, const QString &examId)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO passed (lid, cid, eid) VALUES (?, ?, ?)"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.addBindValue(examId.toLower());
+    if (!query.exec())
+        return query.lastError();
+    return QSqlError();
+}
+
+bool Store::removeDatabase()
+{
+    const QString file = path();
+    close();
+    QFile::remove(file);
+    return !QFile::exists(file);
+}
+
+void Store::reset()
+{
+    removeDatabase();
+    Platform::relaunch();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,58 @@
+// The local store: one SQLite database per user, opened as the default QSqlDatabase
+// connection, so every part issues its statements with QSqlQuery on it directly.
+// Used from the user-interface thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+#include "store/Settings.h"
+
+class Store {
+public:
+    static constexpr char fileName[] = "qz5.db";
+    static constexpr char oldFileName[] = "qz.db";
+
+    // Folder of the database: AppLocalDataLocation for the application name, unless a
+    // test pointed the store elsewhere with setFolder. An empty folder restores the default.
+    static QString folder();
+    static void setFolder(const QString &folder);
+    static QString path(); // folder() + "/qz5.db"
+
+    // Opens or creates the database in `dir` (created first), writes the schema for a new
+    // file and takes over an older "qz.db" once. False when the file cannot be opened.
+    static bool open(const QString &dir = folder());
+    static bool isOpen();
+    // Closes and removes the default connection; safe when nothing is open.
+    static void close();
+
+    // Schema version from the "ver" row; 0 when there is none.
+    static int version();
+
+    // Resets the record to its defaults, reads every `configs` row into it and clamps it.
+    static Settings &loadSettings();
+
+    // Updates the record field, then stores the value at once as UTF-8 text. The store's
+    // result is not reported: a failed write only loses the stored copy.
+    static void writeSetting(const QString &key, const QString &value);
+    static void writeSetting(const QString &key, const char *value);
+    static void writeSetting(const QString &key, int value);
+    static void writeSetting(const QString &key, bool value);
+
+    // Exams passed in a course, as 24 lower-case hexadecimal digits, oldest first.
+    static QStringList passedExams(const QByteArray &lid, const QByteArray &cid,
+                                   QSqlError *error = nullptr);
+    // Adds one; adding an exam that is already listed changes nothing.
+    static QSqlError addPassedExam(const QByteArray &lid, const QByteArray &cid,
+                                   const QString &examId);
+
+    // Deletes the database file (course folders stay untouched); false when a file
+    // remains. Part of reset, kept apart so it can be checked without relaunching.
+    static bool removeDatabase();
+
+    // The recovery path: close, delete the database, start a new detached instance of
+    // the program and quit this one.
+    static void reset();
+};
