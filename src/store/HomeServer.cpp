@@ -21,17 +21,10 @@ QString loadExtraAuthorities()
     const QString path = qEnvironmentVariable("CORVANTA_CA_CERTS");
     if (path.isEmpty())
         return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("CORVANTA_CA_CERTS: cannot read %1: %2").arg(path, file.errorString());
     QList<QSslCertificate> extra;
-    const QList<QSslCertificate> read = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    for (const QSslCertificate &certificate : read) {
-        if (!certificate.isNull())
-            extra.append(certificate);
-    }
-    if (extra.isEmpty())
-        return QStringLiteral("CORVANTA_CA_CERTS: %1 holds no PEM certificate").arg(path);
+    const QString problem = HomeServer::readAuthorities(path, &extra);
+    if (!problem.isEmpty())
+        return problem;
 
     // Setting the list turns off Qt's loading of system roots on demand, so the system's
     // store goes into the list explicitly.
@@ -74,6 +67,22 @@ QString HomeServer::trustExtraAuthorities()
 {
     static const QString outcome = loadExtraAuthorities();
     return outcome;
+}
+
+QString HomeServer::readAuthorities(const QString &path, QList<QSslCertificate> *certificates)
+{
+    certificates->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("CORVANTA_CA_CERTS: cannot read %1: %2").arg(path, file.errorString());
+    const QList<QSslCertificate> read = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    for (const QSslCertificate &certificate : read) {
+        if (!certificate.isNull())
+            certificates->append(certificate);
+    }
+    if (certificates->isEmpty())
+        return QStringLiteral("CORVANTA_CA_CERTS: %1 holds no PEM certificate").arg(path);
+    return QString();
 }
 
 QByteArray HomeServer::fixedId(const QByteArray &bytes)

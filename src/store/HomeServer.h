@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -14,6 +15,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslCertificate;
 
 class HomeServer : public QObject {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     // return the first outcome. Empty when the variable is unset or the file was taken in;
     // otherwise a message saying why the file was not used (the system's store stays trusted).
     static QString trustExtraAuthorities();
+    // The certificates of a PEM file into `certificates`. Empty on success, otherwise why the
+    // file cannot be used.
+    static QString readAuthorities(const QString &path, QList<QSslCertificate> *certificates);
 
     // The web client: 60 s transfer time-out, replies deleted once finished, no certificate
     // error ever ignored. Owned by this object.
