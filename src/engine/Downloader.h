@@ -1,0 +1,142 @@
+// The stream reader's network side: fills the local file of the item being played from
+// the download servers while the decoder reads it.
+//
+// A request asks host number k = 2 x server + parity for the rest of the file, naming the
+// offset to continue from ("?bytes=N&r=attempt&f=3&v=33"); whatever arrives is appended
+// to the decoder's open file. Network errors and 4xx answers are retried with a growing
+// pause, alternating servers; 3xx removes a server (the redirect is not followed), 500
+// restarts the file from byte 0, any other status above 500 ends the download.
+//
+// Threads: the Downloader owns its thread (started by the constructor, with its own
+// event loop and web client). start(), stop() and the queries run on the decoder's
+// thread; everything else runs on the Downloader's thread. The file is shared with the
+// decoder's reads under mutex(): every holder positions the file itself before its
+// transfer. Open the file with QIODevice::ReadWrite | QIODevice::Unbuffered so that no
+// read-ahead buffer outlives the lock.
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QThread;
+
+// An error that ends an opening: the code, detail and text of the decoder's Error signal.
+// Code 0 is the stop record: the opening ends without a report.
+struct MediaError {
+    int code = 0;
+    int detail = 0;
+    QString text;
+};
+
+class Downloader : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int formatNumber = 3; // the "f" query value
+
+    // What start() needs to know of the volume that holds the file.
+    struct Volume {
+        qint64 available = 0; // bytes free for this user
+        QString root;         // the volume's root path
+    };
+    using VolumeProbe = std::function<Volume(const QString &filePath)>;
+
+    Downloader();
+    ~Downloader() override; // stops the download, ends the thread and waits for it
+
+    // Decoder's thread, before start(): the course's remote media base ("/lid/cid/").
+    void setRemoteBase(const QString &base);
+
+    // Decoder's thread, while an item opens. `name` is the identifier in hexadecimal with
+    // the optional "L"; `file` is the decoder's open media file and stays shared until
+    // stop() has returned. `onBlock` runs on the Downloader's thread after every block
+    // written (the decoder's availability report); it may be empty.
+    // Returns true when playback can begin at once: the file is complete or not empty.
+    // Throws MediaError 14 (detail = missing MiB, text = the volume's root path + U+200E)
+    // when the volume has less room than the rest of the file.
+    bool start(QFile &file, const QString &name, qint64 size, int hostMask,
+               std::function<void()> onBlock = {});
+    // Decoder's thread: sets stop, aborts the request in flight on the Downloader's
+    // thread and polls every 100 ms until the download no longer runs.
+    void stop();
+
+    // Any thread. Plain flags and counters, polled by the decoder.
+    bool isRunning() const { return running; }
+    bool isReady() const { return ready; }
+    int error() const { return errorCode; }
+    qint64 bytes() const { return fileBytes; } // bytes in the local file: the next offset to write
+    int attempts() const { return attempt; }
+    // The last problem to show under the progress ring; empty while data flows.
+    QString statusText() const;
+    // Guards the shared file's position and contents.
+    QMutex &mutex() const { return fileMutex; }
+
+    // Replaces the free-space query (tests); the default asks QStorageInfo.
+    void setVolumeProbe(VolumeProbe probe);
+
+    // Pieces of the request schedule, shared with the tests.
+    // Server numbers named by `hostMask` (< 1 = server 0), shuffled with `random`
+    // (32-bit values): for n from count - 1 down to 1, j = (r x (n + 1)) >> 32, swap n, j.
+    static QVector<int> hostList(int hostMask, const std::function<quint32()> &random);
+    // Host number of attempt `attempt` over the list `hosts`: 2 x server + parity, the
+    // parity flipping after each pass through the list.
+    static int hostNumber(const QVector<int> &hosts, int attempt);
+    // Transfer timeout of attempt `attempt` with `servers` servers, in milliseconds.
+    static int transferTimeout(int attempt, int servers);
+    // Pause before the next request after a retryable failure, in milliseconds; `attempt`
+    // is the counter after the failed request was sent.
+    static int retryPause(int attempt, int servers);
+
+signals:
+    // Downloader's thread: a block of `length` bytes was written at `offset`.
+    void Written(qint64 offset, qint64 length);
+
+private:
+    void request();
+    void onData();
+    void onFinished(const QString &url, int slot, int servers);
+    void setStatusText(const QString &text);
+
+    QThread *thread = nullptr;
+
+    // Flags: written by start() on the decoder's thread before the first request is
+    // queued and afterwards by the Downloader's thread (stop also by stop()); read
+    // anywhere without a lock.
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> ready{false};
+    std::atomic<int> errorCode{0};
+    std::atomic<int> attempt{0};
+    // Set by start(); then written by the Downloader's thread only (under fileMutex for
+    // data, outside it for the 500 restart); read by the decoder without the lock.
+    std::atomic<qint64> fileBytes{0};
+
+    // Set by start() before the first request is queued (the queued call orders them);
+    // afterwards used by the Downloader's thread only.
+    QFile *file = nullptr;
+    qint64 size = 0;
+    int format = formatNumber;
+    QVector<int> hosts;
+    QString remoteBase;
+    QString urlPath;
+    std::function<void()> onBlock;
+    VolumeProbe volumeProbe;
+
+    mutable QMutex fileMutex;
+
+    mutable QMutex textMutex; // guards statusText (Downloader's thread writes, decoder reads)
+    QString text;
+
+    // Downloader's thread only.
+    QNetworkAccessManager *network = nullptr;
+    QNetworkReply *reply = nullptr;
+};
