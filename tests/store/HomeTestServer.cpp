@@ -153,7 +153,7 @@ void HomeTestServer::answer(QSslSocket *socket, const Request &request)
 {
     const Reply reply = m_replier ? m_replier(request) : Reply();
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size() + (reply.truncated ? 1000 : 0)) + "\r\n";
     out += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     for (const auto &header : reply.headers)
         out += header.first + ": " + header.second + "\r\n";

@@ -30,6 +30,8 @@ public:
         QByteArray body;
         QVector<QPair<QByteArray, QByteArray>> headers;
         int delayMs = 0;
+        // A Content-Length larger than the body, so the connection closes mid-reply.
+        bool truncated = false;
     };
     using Replier = std::function<Reply(const Request &)>;
 
