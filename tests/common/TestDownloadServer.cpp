@@ -1,0 +1,325 @@
+#include "common/TestDownloadServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <memory>
+
+// Lives on the server's thread: the listeners and the connections.
+class TestDownloadWorker : public QObject
+{
+public:
+    TestDownloadWorker(TestDownloadServer &owner, const QString &root) : owner(owner), root(root) {}
+
+    quint16 listen(int hosts)
+    {
+        // The first listener picks the port; the others must get the same one on their
+        // own addresses. A port taken on one of them means another try.
+        for (int tries = 0; tries < 20; ++tries) {
+            closeAll();
+            bool ok = true;
+            quint16 port = 0;
+            for (int k = 0; k < hosts && ok; ++k) {
+                auto *server = new QTcpServer(this);
+                ok = server->listen(QHostAddress(QStringLiteral("127.0.1.%1").arg(k)), port);
+                if (ok && k == 0)
+                    port = server->serverPort();
+                connect(server, &QTcpServer::newConnection, this, [this, server] { accept(server); });
+                servers.append(server);
+            }
+            if (ok)
+                return port;
+        }
+        closeAll();
+        return 0;
+    }
+
+    void closeAll()
+    {
+        for (QTcpServer *server : servers) {
+            server->close();
+            delete server;
+        }
+        servers.clear();
+    }
+
+    void shutdown()
+    {
+        closeAll();
+        const auto sockets = findChildren<QTcpSocket *>();
+        for (QTcpSocket *socket : sockets) {
+            socket->abort();
+            delete socket;
+        }
+    }
+
+private:
+    struct Connection {
+        QByteArray head;
+        bool answered = false;
+        int index = -1;
+        qint64 sent = 0;
+    };
+
+    void accept(QTcpServer *server)
+    {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            socket->setParent(this);
+            auto state = std::make_shared<Connection>();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, state] { readHead(socket, state); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket, state] {
+                if (state->index >= 0)
+                    owner.update(state->index, state->sent, true);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void readHead(QTcpSocket *socket, const std::shared_ptr<Connection> &state)
+    {
+        if (state->answered) {
+            socket->readAll();
+            return;
+        }
+        state->head += socket->readAll();
+        const int end = state->head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (state->head.size() > 65536)
+                socket->abort();
+            return;
+        }
+        state->answered = true;
+        const QList<QByteArray> line = state->head.left(state->head.indexOf("\r\n")).split(' ');
+        const QByteArray target = line.size() >= 2 ? line.at(1) : QByteArray();
+        const int question = target.indexOf('?');
+
+        TestDownloadServer::Request request;
+        request.host = int(socket->localAddress().toIPv4Address() & 0xff);
+        request.path = QUrl::fromPercentEncoding(question < 0 ? target : target.left(question));
+        request.query = QString::fromLatin1(question < 0 ? QByteArray() : target.mid(question + 1));
+        const QUrlQuery query(request.query);
+        bool ok = false;
+        const qint64 bytes = query.queryItemValue(QStringLiteral("bytes")).toLongLong(&ok);
+        request.bytes = ok ? bytes : -1;
+        const int attempt = query.queryItemValue(QStringLiteral("r")).toInt(&ok);
+        request.attempt = ok ? attempt : -1;
+
+        QMutexLocker lock(&owner.mutex);
+        const TestDownloadServer::Fault fault = owner.nextFault();
+        request.ms = owner.clock.elapsed();
+        lock.unlock();
+
+        answer(socket, state, request, fault);
+    }
+
+    void answer(QTcpSocket *socket, const std::shared_ptr<Connection> &state,
+                TestDownloadServer::Request request, const TestDownloadServer::Fault &fault)
+    {
+        using Fault = TestDownloadServer::Fault;
+        if (fault.kind == Fault::Status) {
+            request.status = fault.code;
+            state->index = owner.record(request);
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(fault.code) + " Scripted\r\n";
+            if (fault.code >= 300 && fault.code < 400)
+                head += "Location: http://" + socket->localAddress().toString().toLatin1() + ':'
+                        + QByteArray::number(socket->localPort()) + "/moved" + request.path.toUtf8() + "\r\n";
+            head += "Content-Length: 0\r\nConnection: close\r\n\r\n";
+            socket->write(head);
+            socket->disconnectFromHost();
+            return;
+        }
+
+        QByteArray body;
+        const bool safe = request.path.startsWith(QLatin1Char('/')) && !request.path.contains(QLatin1String(".."));
+        QFile file(root + request.path);
+        if (!safe || !file.open(QIODevice::ReadOnly)) {
+            request.status = 404;
+        } else if (request.bytes < 0 || request.bytes > file.size()) {
+            request.status = 416;
+        } else {
+            request.status = 200;
+            file.seek(request.bytes);
+            body = file.readAll();
+        }
+        state->index = owner.record(request);
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(request.status) + " Answer\r\n";
+        if (request.status != 200) {
+            socket->write(head + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head + "Content-Type: application/octet-stream\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+
+        auto send = [this, state, socket](const QByteArray &piece) {
+            state->sent += piece.size();
+            socket->write(piece);
+            owner.update(state->index, state->sent, false);
+        };
+        switch (fault.kind) {
+        case Fault::Cut:
+            send(body.left(int(fault.after)));
+            socket->disconnectFromHost();
+            break;
+        case Fault::Stall: {
+            send(body.left(int(fault.after)));
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(fault.ms, socket, [guard] {
+                if (guard)
+                    guard->abort();
+            });
+            break;
+        }
+        case Fault::Trickle: {
+            auto *timer = new QTimer(socket);
+            auto offset = std::make_shared<int>(0);
+            connect(timer, &QTimer::timeout, socket, [timer, offset, body, send, socket, fault] {
+                send(body.mid(*offset, fault.chunk));
+                *offset += fault.chunk;
+                if (*offset >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            timer->start(fault.ms);
+            break;
+        }
+        default:
+            send(body);
+            socket->disconnectFromHost();
+            break;
+        }
+    }
+
+    TestDownloadServer &owner;
+    const QString root;
+    QVector<QTcpServer *> servers;
+};
+
+TestDownloadServer::TestDownloadServer(const QString &root, int hosts) : root(root), hostCount(hosts) {}
+
+TestDownloadServer::~TestDownloadServer()
+{
+    if (!thread)
+        return;
+    QMetaObject::invokeMethod(worker, [this] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete worker;
+    delete thread;
+}
+
+bool TestDownloadServer::start()
+{
+    if (thread)
+        return listenPort != 0;
+    thread = new QThread;
+    thread->setObjectName(QStringLiteral("TestDownloadServer"));
+    worker = new TestDownloadWorker(*this, root);
+    worker->moveToThread(thread);
+    thread->start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(worker, [this, &port] {
+        port = worker->listen(hostCount);
+        QMutexLocker lock(&mutex);
+        clock.start();
+    }, Qt::BlockingQueuedConnection);
+    QMutexLocker lock(&mutex);
+    listenPort = port;
+    return port != 0;
+}
+
+quint16 TestDownloadServer::port() const
+{
+    QMutexLocker lock(&mutex);
+    return listenPort;
+}
+
+QString TestDownloadServer::hostPattern() const
+{
+    return QStringLiteral("127.0.1.%1:") + QString::number(port());
+}
+
+void TestDownloadServer::useForDownloads() const
+{
+    qputenv("CORVANTA_DOWNLOAD_HOSTS", hostPattern().toLatin1());
+}
+
+void TestDownloadServer::setScript(const QVector<Fault> &faults)
+{
+    QMutexLocker lock(&mutex);
+    script = faults;
+    scriptStart = log.size();
+}
+
+void TestDownloadServer::setDefault(const Fault &fault)
+{
+    QMutexLocker lock(&mutex);
+    fallback = fault;
+}
+
+QVector<TestDownloadServer::Request> TestDownloadServer::requests() const
+{
+    QMutexLocker lock(&mutex);
+    return log;
+}
+
+int TestDownloadServer::requestCount() const
+{
+    QMutexLocker lock(&mutex);
+    return log.size();
+}
+
+bool TestDownloadServer::waitForRequests(int count, int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    QMutexLocker lock(&mutex);
+    while (log.size() < count) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
+            return false;
+        arrived.wait(&mutex, quint64(left));
+    }
+    return true;
+}
+
+qint64 TestDownloadServer::now() const
+{
+    QMutexLocker lock(&mutex);
+    return clock.isValid() ? clock.elapsed() : 0;
+}
+
+TestDownloadServer::Fault TestDownloadServer::nextFault()
+{
+    // Requests are recorded right after this, so the log's size counts those before.
+    const int i = log.size() - scriptStart;
+    return i >= 0 && i < script.size() ? script.at(i) : fallback;
+}
+
+int TestDownloadServer::record(const Request &request)
+{
+    QMutexLocker lock(&mutex);
+    log.append(request);
+    arrived.wakeAll();
+    return log.size() - 1;
+}
+
+void TestDownloadServer::update(int index, qint64 sent, bool closed, int status)
+{
+    QMutexLocker lock(&mutex);
+    if (index < 0 || index >= log.size())
+        return;
+    log[index].sent = sent;
+    log[index].closed = log[index].closed || closed;
+    if (status)
+        log[index].status = status;
+}

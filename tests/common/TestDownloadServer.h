@@ -1,0 +1,107 @@
+// A loopback stand-in for the download servers, for tests of the stream reader and the
+// decoder.
+//
+// It listens on 127.0.1.0 .. 127.0.1.<hosts - 1>, all on one port, so the host number a
+// request addressed is the last byte of the local address it reached. A request
+// "GET /<path>?bytes=N&r=..." is answered with the file <root>/<path> from byte N
+// (404 when there is no such file, 416 when N lies beyond its end). Every request is
+// recorded. A per-test script of faults is played in order of arrival: request i gets
+// script[i], later requests are answered normally.
+//
+// The server runs on a thread of its own, so a test may block its own thread (a read
+// waiting for data) while the server answers. Every function is safe to call from any
+// thread. Answers carry "Connection: close".
+//
+//     TestDownloadServer server(dir.path());
+//     QVERIFY(server.start());
+//     server.useForDownloads();   // CORVANTA_DOWNLOAD_HOSTS = "127.0.1.%1:<port>"
+//     server.setScript({TestDownloadServer::Fault::status(404), TestDownloadServer::Fault::cut(1000)});
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <QWaitCondition>
+
+class QThread;
+class TestDownloadWorker;
+
+class TestDownloadServer
+{
+public:
+    struct Fault {
+        enum Kind { Normal, Status, Cut, Stall, Trickle };
+        Kind kind = Normal;
+        int code = 200;    // Status: the status code answered, with an empty body
+        qint64 after = 0;  // Cut, Stall: body bytes sent before the cut or the stall
+        int ms = 0;        // Stall: silence before the connection is closed; Trickle: interval
+        int chunk = 0;     // Trickle: bytes sent every `ms` milliseconds
+
+        static Fault normal() { return {}; }
+        // 3xx answers carry a Location on the same server ("/moved<path>"), which a client
+        // must not follow.
+        static Fault status(int code) { Fault f; f.kind = Status; f.code = code; return f; }
+        static Fault cut(qint64 after) { Fault f; f.kind = Cut; f.after = after; return f; }
+        static Fault stall(qint64 after, int ms) { Fault f; f.kind = Stall; f.after = after; f.ms = ms; return f; }
+        static Fault trickle(int chunk, int ms) { Fault f; f.kind = Trickle; f.chunk = chunk; f.ms = ms; return f; }
+    };
+
+    struct Request {
+        int host = -1;      // host number: last byte of the local address
+        QString path;       // without the query
+        QString query;      // as sent, without "?"
+        qint64 bytes = -1;  // the "bytes" query value, -1 when absent or not a number
+        int attempt = -1;   // the "r" query value
+        qint64 ms = 0;      // arrival, milliseconds since start()
+        int status = 0;     // the status answered
+        qint64 sent = 0;    // body bytes handed to the connection (updated as they go)
+        bool closed = false; // the answer has ended (sent, cut, or dropped by the client)
+    };
+
+    explicit TestDownloadServer(const QString &root, int hosts = 20);
+    ~TestDownloadServer(); // closes every listener and connection, ends the thread
+
+    // Opens the listeners on one free port; false when that fails.
+    bool start();
+    quint16 port() const;
+    int hosts() const { return hostCount; }
+    // "127.0.1.%1:<port>", the pattern of Build::downloadHost().
+    QString hostPattern() const;
+    // Sets CORVANTA_DOWNLOAD_HOSTS to hostPattern() for this process.
+    void useForDownloads() const;
+
+    // Replaces the script; it applies to the requests that arrive from now on.
+    void setScript(const QVector<Fault> &script);
+    // Answer for requests after the script ends (normal unless set).
+    void setDefault(const Fault &fault);
+
+    QVector<Request> requests() const;
+    int requestCount() const;
+    // Waits until at least `count` requests have arrived; false after `timeoutMs`.
+    bool waitForRequests(int count, int timeoutMs) const;
+    // Milliseconds since start().
+    qint64 now() const;
+
+private:
+    friend class TestDownloadWorker;
+    Fault nextFault();                         // worker thread, under `mutex`
+    int record(const Request &request);       // returns the index of the record
+    void update(int index, qint64 sent, bool closed, int status = 0);
+
+    const QString root;
+    const int hostCount;
+    QThread *thread = nullptr;
+    TestDownloadWorker *worker = nullptr;
+
+    mutable QMutex mutex;         // guards everything below
+    mutable QWaitCondition arrived;
+    QVector<Fault> script;
+    int scriptStart = 0;          // requests counted when the script was set
+    Fault fallback;
+    QVector<Request> log;
+    quint16 listenPort = 0;
+    QElapsedTimer clock;          // started by start()
+};
