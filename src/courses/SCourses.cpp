@@ -1,0 +1,146 @@
+#include "courses/SCourses.h"
+
+#include "courses/CourseHost.h"
+#include "courses/CourseImport.h"
+#include "courses/WCourse.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+// The library's own icons live in this static library's resources.
+static void initCourseResources()
+{
+    Q_INIT_RESOURCE(courses);
+}
+
+static SCourses::FolderChooser &folderChooser()
+{
+    static SCourses::FolderChooser chooser;
+    return chooser;
+}
+
+void SCourses::setFolderChooser(FolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+QString SCourses::chooseFolder(QWidget *parent, const QString &title, const QString &start)
+{
+    if (folderChooser())
+        return folderChooser()(parent, title, start);
+    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+SCourses::SCourses(CourseHost *host, QWidget *parent)
+    : WSPane(parent)
+    , m_host(host)
+{
+    initCourseResources();
+    setObjectName(QStringLiteral("courses"));
+    backButton()->hide();
+    title()->setText(tr("Courses List"));
+    m_add = new BButton(QStringLiteral("addcourse"), tr("Add Course"), 18, 30);
+    m_downloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
+    m_settings = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
+    headerRow()->addWidget(m_add);
+    headerRow()->addWidget(m_downloads);
+    headerRow()->addWidget(m_settings);
+    connect(m_add, &QPushButton::clicked, this, &SCourses::AddCourse);
+}
+
+QList<WCourse *> SCourses::cards() const
+{
+    return m_list ? m_list->findChildren<WCourse *>(QString(), Qt::FindDirectChildrenOnly) : QList<WCourse *>();
+}
+
+bool SCourses::Load()
+{
+    closeSearch();
+    if (QWidget *old = scrollArea()->takeWidget())
+        old->deleteLater();
+    m_notice = nullptr;
+    m_list = new QWidget;
+    m_layout = new QVBoxLayout(m_list);
+    m_layout->setContentsMargins(15, 15, 15, 15);
+    m_layout->setSpacing(15);
+    scrollArea()->setWidget(m_list);
+
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"))) {
+        if (m_host)
+            m_host->ReportDbError(q.lastError());
+        hide();
+        return false;
+    }
+    int count = 0;
+    while (q.next()) {
+        m_layout->addWidget(new WCourse(m_host, q.value(0).toByteArray(), q.value(1).toByteArray(),
+                                        q.value(2).toString(), q.value(3).toByteArray(), m_list));
+        ++count;
+    }
+    if (count == 0) {
+        // An empty side bar would leave no way forward: say so and offer the import.
+        m_notice = makeNotice();
+        m_layout->addWidget(m_notice);
+        show();
+        setEnabled(true);
+        return false;
+    }
+    m_layout->addStretch();
+    show();
+    setEnabled(true);
+    return true;
+}
+
+QWidget *SCourses::makeNotice()
+{
+    auto *notice = new QWidget(m_list);
+    notice->setObjectName(QStringLiteral("notice"));
+    auto *column = new QVBoxLayout(notice);
+    column->setContentsMargins(0, 20, 0, 0);
+    column->setSpacing(15);
+    auto *label = new QLabel(tr("No courses yet."), notice);
+    label->setObjectName(QStringLiteral("desc"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    auto *button = new QPushButton(tr("Add Course"), notice);
+    button->setObjectName(QStringLiteral("add"));
+    button->setCursor(Qt::PointingHandCursor);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch();
+    connect(button, &QPushButton::clicked, this, &SCourses::AddCourse);
+    return notice;
+}
+
+void SCourses::Filter(const QString &text)
+{
+    for (WCourse *card : cards())
+        card->setVisible(text.isEmpty() || card->searchName.contains(text) || card->searchDesc.contains(text));
+}
+
+void SCourses::AddCourse()
+{
+    const QString folder = chooseFolder(this, tr("Add Course"), QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    const CourseImport::Result result = CourseImport::import(folder);
+    if (!result.ok) {
+        if (result.sqlError.isValid() && m_host && m_host->ReportDbError(result.sqlError))
+            return;
+        auto *dialog = new WDialog(window());
+        dialog->addButton(tr("Close"));
+        dialog->setMessage(result.error.toHtmlEscaped(), true);
+        return;
+    }
+    Load();
+    emit imported(result.lid, result.cid);
+}

@@ -1,0 +1,161 @@
+#include "courses/WContent.h"
+
+#include "courses/CourseDoc.h"
+#include "courses/CourseHost.h"
+#include "courses/IconTable.h"
+#include "courses/WSegment.h"
+#include "store/BuildSettings.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include <climits>
+
+// Minutes as seconds; a count past the int range stands for "too long to show".
+static int minutesToSeconds(int minutes)
+{
+    const qint64 s = qint64(minutes) * 60;
+    return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : int(s);
+}
+
+QString WContent::formatDuration(int seconds)
+{
+    if (seconds < 0 || seconds >= 24 * 3600)
+        return QString();
+    static const QRegularExpression leading(QStringLiteral("^0:0?"));
+    return QTime(0, 0).addSecs(seconds).toString(QStringLiteral("h:mm:ss")).remove(leading);
+}
+
+bool WContent::isBlank(const QString &html)
+{
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    plain.remove(QRegularExpression(QStringLiteral("\\s")));
+    // The fragment turns images and other objects into U+FFFC; they are not text either.
+    plain.remove(QChar(QChar::ObjectReplacementCharacter));
+    return plain.isEmpty();
+}
+
+QString WContent::descriptionMarkup(const QString &desc, bool withMark)
+{
+    return QStringLiteral("<style>a {color: ") + QLatin1String(Build::linkColor)
+           + QStringLiteral("}</style><div style='line-height: 1.1;'>") + (withMark ? directionMark() : QString())
+           + desc + QStringLiteral("</div>");
+}
+
+WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *segment, WExam *gate,
+                   CourseHost *host, int shownSeconds)
+    : number(number)
+    , kind(kind)
+    , seconds(shownSeconds)
+    , gate(gate)
+    , segment(segment)
+    , host(host)
+{
+    idText = Doc::stringAt(element, "_id");
+    itemId = Doc::idBytes(idText);
+    const QString name = Doc::stringAt(element, "name");
+    const QString desc = Doc::stringAt(element, "desc");
+    searchName = name.toLower();
+    searchDesc = desc.toLower();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(15, 6, 15, 6);
+    column->setSpacing(0);
+    auto *header = new QWidget(this);
+    header->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_title = new QLabel(directionMark() + elideTitle(QString::number(number) + QStringLiteral(". ") + name), header);
+    m_title->setObjectName(QStringLiteral("name"));
+    m_title->setToolTip(name);
+    row->addWidget(m_title);
+    row->addStretch();
+    if (shownSeconds != 0) {
+        m_time = new QLabel(formatDuration(shownSeconds), header);
+        m_time->setObjectName(QStringLiteral("time"));
+        m_time->setContentsMargins(4, 3, 4, 0);
+        row->addWidget(m_time);
+    }
+    m_icon = new QLabel(header);
+    m_icon->setPixmap(iconTable().value(Doc::stringAt(element, "type")));
+    row->addWidget(m_icon);
+    column->addWidget(header);
+
+    if (!isBlank(desc)) {
+        m_desc = new QLabel(descriptionMarkup(desc, true), this);
+        m_desc->setObjectName(QStringLiteral("desc"));
+        m_desc->setTextFormat(Qt::RichText);
+        m_desc->setWordWrap(true);
+        m_desc->setOpenExternalLinks(true);
+        m_desc->setContentsMargins(0, 5, 0, 0);
+        m_desc->hide();
+        column->addWidget(m_desc);
+    }
+}
+
+void WContent::SetCurrent(bool on)
+{
+    m_current = on;
+    if (on) {
+        setStyleSheet(QStringLiteral("WContent {background: ") + QLatin1String(Build::highlightColor)
+                      + QStringLiteral("} #name {font-weight: bold} #desc, #time, #name {color: ")
+                      + QLatin1String(Build::highlightTextColor) + QStringLiteral("}"));
+    } else {
+        setStyleSheet(QString());
+    }
+    if (m_desc)
+        m_desc->setVisible(on);
+    if (segment)
+        segment->holdCurrent(on);
+}
+
+bool WContent::Filter(const QString &text)
+{
+    const bool visible = text.isEmpty() || searchName.contains(text) || searchDesc.contains(text);
+    setVisible(visible);
+    return visible;
+}
+
+void WContent::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && host)
+        host->OpenItem(this);
+    else
+        WSearch::mouseReleaseEvent(event);
+}
+
+WText::WText(int number, const QJsonObject &element, WSegment *segment, WExam *gate, const QString &folder,
+             CourseHost *host)
+    : WContent(Doc::Text, number, element, segment, gate, host, minutesToSeconds(Doc::intAt(element, "time")))
+    , folder(folder)
+{
+    // The page's pictures are addressed as /img/<name>.
+    text = Doc::stringAt(element, "text");
+    text.replace(QStringLiteral("/img"), QDir(Doc::pictureFolder(folder)).absolutePath());
+}
+
+WExam::WExam(int number, const QJsonObject &element, WSegment *segment, WExam *gate, bool passed,
+             CourseHost *host)
+    : WContent(Doc::Exam, number, element, segment, gate, host,
+               minutesToSeconds(Doc::intAt(Doc::objectAt(element, "exam"), "time")))
+    , passed(passed)
+{
+    const QJsonObject exam = Doc::objectAt(element, "exam");
+    questions = Doc::arrayAt(element, "items");
+    count = questions.size();
+    mark = Doc::intAt(exam, "mark");
+    time = Doc::intAt(exam, "time");
+    wait = Doc::intAt(exam, "wait");
+    preq = Doc::intAt(exam, "preq") != 0;
+    online = Doc::intAt(exam, "online") != 0;
+    // The exam overlay reads the duration in minutes.
+    seconds = time;
+}

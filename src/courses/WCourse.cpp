@@ -1,0 +1,196 @@
+#include "courses/WCourse.h"
+
+#include "courses/CourseDoc.h"
+#include "courses/CourseFiles.h"
+#include "courses/CourseHost.h"
+#include "courses/IconTable.h"
+#include "courses/SCourses.h"
+#include "store/Settings.h"
+#include "widgets/WDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid, const QString &path,
+                 const QByteArray &info, QWidget *parent)
+    : QWidget(parent)
+    , lid(lid)
+    , cid(cid)
+    , path(path)
+    , m_host(host)
+{
+    setObjectName(QStringLiteral("course"));
+    setAttribute(Qt::WA_StyledBackground);
+    grabGesture(Qt::TapAndHoldGesture);
+    const QJsonObject doc = Doc::parseInfo(info);
+    const QString name = Doc::stringAt(doc, "name");
+    const QString desc = Doc::stringAt(doc, "desc");
+    searchName = name.toLower();
+    searchDesc = desc.toLower();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    nameLabel = new QLabel(elideTitle(directionMark() + name), this);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setCursor(Qt::PointingHandCursor);
+    nameLabel->setToolTip(searchName);
+    column->addWidget(nameLabel);
+    descLabel = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + directionMark() + desc
+                               + QStringLiteral("</div>"),
+                           this);
+    descLabel->setObjectName(QStringLiteral("desc"));
+    descLabel->setTextFormat(Qt::RichText);
+    descLabel->setWordWrap(true);
+    descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    descLabel->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(descLabel);
+}
+
+static QAction *labelAction(QMenu *menu, const QString &text, const QString &key)
+{
+    auto *action = new QWidgetAction(menu);
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("item"));
+    action->setDefaultWidget(label);
+    action->setText(text);
+    action->setData(key);
+    menu->addAction(action);
+    return action;
+}
+
+QMenu *WCourse::BuildMenu()
+{
+    auto *menu = new QMenu(this);
+    connect(labelAction(menu, tr("Support Page"), QStringLiteral("support")), &QAction::triggered, this,
+            [this] { openExternal(QUrl(supportAddress())); });
+    connect(labelAction(menu, tr("Show Storage Location"), QStringLiteral("show")), &QAction::triggered, this,
+            &WCourse::ShowStorage);
+    connect(labelAction(menu, tr("Change Storage Location"), QStringLiteral("change")), &QAction::triggered, this,
+            &WCourse::ChangeStorage);
+    connect(labelAction(menu, tr("Delete Files"), QStringLiteral("files")), &QAction::triggered, this,
+            &WCourse::ConfirmDeleteFiles);
+    connect(labelAction(menu, tr("Delete Course"), QStringLiteral("course")), &QAction::triggered, this,
+            &WCourse::ConfirmDeleteCourse);
+    return menu;
+}
+
+void WCourse::Menu(const QPoint &pos)
+{
+    QMenu *menu = BuildMenu();
+    menu->exec(pos);
+    menu->deleteLater();
+}
+
+QString WCourse::supportAddress() const
+{
+    return QStringLiteral("https://") + Settings::get().helpBase + QLatin1Char('/') + Doc::hexId(lid)
+           + QLatin1Char('/') + Doc::hexId(cid);
+}
+
+void WCourse::ShowStorage()
+{
+    if (openExternal(QUrl::fromLocalFile(path)))
+        return;
+    auto *dialog = new WDialog(this);
+    const QString shown = path;
+    dialog->addButton(tr("Copy"), [shown] { QApplication::clipboard()->setText(shown); });
+    dialog->setMessage(shown.toHtmlEscaped(), true);
+}
+
+void WCourse::ChangeStorage()
+{
+    const QString chosen = SCourses::chooseFolder(this, tr("Choose New Location"), path);
+    if (chosen.isEmpty())
+        return;
+    path = chosen;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+    q.addBindValue(path);
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.exec();
+}
+
+void WCourse::ConfirmDeleteFiles()
+{
+    auto *dialog = new WDialog(this);
+    dialog->addButton(tr("Cancel"));
+    const QPointer<WCourse> self(this);
+    dialog->addButton(tr("Delete Files"), [self] {
+        if (!self)
+            return;
+        // Only what the course's documents name goes; the folder may hold the user's own files.
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT info, data FROM courses WHERE lid = ? AND cid = ?"));
+        q.addBindValue(self->lid);
+        q.addBindValue(self->cid);
+        if (q.exec() && q.next())
+            CourseFiles::removeCourse(self->path, Doc::parseInfo(q.value(0).toByteArray()),
+                                      Doc::parseData(q.value(1).toByteArray()));
+    });
+    dialog->setMessage(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
+}
+
+void WCourse::ConfirmDeleteCourse()
+{
+    auto *dialog = new WDialog(this);
+    dialog->addButton(tr("Cancel"));
+    const QPointer<WCourse> self(this);
+    CourseHost *host = m_host;
+    dialog->addButton(tr("Delete Course"), [self, host] {
+        if (!self)
+            return;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
+        q.addBindValue(self->lid);
+        q.addBindValue(self->cid);
+        q.exec();
+        if (host)
+            QTimer::singleShot(1, [host] { host->ShowCourses(); });
+    });
+    dialog->setMessage(tr("Delete %1 Course?").arg(searchName.toHtmlEscaped()), true);
+}
+
+bool WCourse::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        if (!isEnabled())
+            return true;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (m_host)
+                m_host->Course(lid, cid);
+        } else if (mouse->button() == Qt::RightButton) {
+            Menu(mapToGlobal(mouse->pos()));
+        }
+        return true;
+    }
+    case QEvent::Gesture: {
+        if (!isEnabled())
+            return true;
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *hold = static_cast<QTapAndHoldGesture *>(gestures->gesture(Qt::TapAndHoldGesture))) {
+            if (hold->state() == Qt::GestureStarted)
+                Menu(hold->position().toPoint());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,138 @@
+#include "courses/WMedia.h"
+
+#include "courses/CourseDoc.h"
+#include "courses/CourseHost.h"
+#include "store/Settings.h"
+#include "widgets/WDialog.h"
+
+#include <QFileInfo>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTapAndHoldGesture>
+#include <QWidgetAction>
+
+WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam *gate, const QString &folder,
+               SCourse *page, CourseHost *host)
+    : WContent(Doc::Media, number, element, segment, gate, host, Doc::intAt(element, "time") / 1000)
+    , folder(folder)
+    , page(page)
+{
+    MediaItem::id = itemId;
+    video = Doc::stringAt(element, "type") == QLatin1String("vid");
+    name = Doc::stringAt(element, "name");
+    picture = Doc::stringAt(element, "img");
+    const QJsonArray sizes = Doc::arrayAt(element, "size");
+    MediaItem::size = Doc::intAt(sizes, 0);
+    lowSize = Doc::intAt(sizes, 1);
+    const QJsonArray hosts = Doc::arrayAt(element, "cdn");
+    hostMask = Doc::intAt(hosts, 0);
+    lowHostMask = Doc::intAt(hosts, 1);
+    durationMs = Doc::intAt(element, "time");
+    for (const QJsonValue &value : Doc::arrayAt(element, "items")) {
+        const QJsonObject o = Doc::toObject(value);
+        chapters.append(Chapter{Doc::stringAt(o, "name"), Doc::intAt(o, "time")});
+    }
+    grabGesture(Qt::TapAndHoldGesture);
+}
+
+bool WMedia::useLow() const
+{
+    return Settings::get().vlow && lowSize != 0;
+}
+
+QString WMedia::filePath(bool low) const
+{
+    return Doc::mediaFilePath(folder, MediaItem::id, low);
+}
+
+qint64 WMedia::localSize(bool low) const
+{
+    const QFileInfo info(filePath(low));
+    return info.isFile() ? info.size() : 0;
+}
+
+static QWidgetAction *labelAction(QMenu *menu, const QString &text, const QString &key)
+{
+    auto *action = new QWidgetAction(menu);
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("item"));
+    action->setDefaultWidget(label);
+    action->setText(text);
+    action->setData(key);
+    menu->addAction(action);
+    return action;
+}
+
+QMenu *WMedia::BuildMenu()
+{
+    auto *menu = new QMenu(this);
+    const bool low = useLow();
+    const QFileInfo file(filePath(low));
+    const qint64 length = file.isFile() ? file.size() : 0;
+    const QPointer<WMedia> self(this);
+    if (length < (low ? lowSize : MediaItem::size)) {
+        QAction *add = labelAction(menu, tr("Add to Download List"), QStringLiteral("download"));
+        connect(add, &QAction::triggered, this, [self, low] {
+            if (self && self->host)
+                self->host->AddDownload(self, low);
+        });
+    }
+    if (file.isFile()) {
+        QAction *remove = labelAction(menu, tr("Delete File"), QStringLiteral("delete"));
+        connect(remove, &QAction::triggered, this, [self] {
+            if (!self)
+                return;
+            auto *dialog = new WDialog(self);
+            dialog->addButton(tr("Cancel"));
+            dialog->addButton(tr("Delete File"), [self] {
+                if (self && self->host)
+                    self->host->RemoveFiles(self);
+            });
+            dialog->setMessage(tr("Delete %1 File?").arg(self->name), true);
+        });
+    }
+    return menu;
+}
+
+void WMedia::Menu(const QPoint &pos)
+{
+    QMenu *menu = BuildMenu();
+    if (!menu->isEmpty())
+        menu->exec(pos);
+    menu->deleteLater();
+}
+
+bool WMedia::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        if (!isEnabled())
+            return true;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (host)
+                host->OpenItem(this);
+        } else if (mouse->button() == Qt::RightButton) {
+            Menu(mapToGlobal(mouse->pos()));
+        }
+        return true;
+    }
+    case QEvent::Gesture: {
+        if (!isEnabled())
+            return true;
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *hold = static_cast<QTapAndHoldGesture *>(gestures->gesture(Qt::TapAndHoldGesture))) {
+            if (hold->state() == Qt::GestureStarted)
+                Menu(hold->position().toPoint());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return WContent::event(event);
+}

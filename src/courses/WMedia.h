@@ -1,0 +1,35 @@
+// A media row ("vid", "aud"): the item record the decoder plays, with its menu for the
+// download list and for deleting the item's files.
+#pragma once
+
+#include "courses/WContent.h"
+#include "engine/MediaItem.h"
+
+class QMenu;
+class SCourse;
+
+class WMedia : public WContent, public MediaItem
+{
+    Q_OBJECT
+public:
+    WMedia(int number, const QJsonObject &element, WSegment *segment, WExam *gate, const QString &folder,
+           SCourse *page, CourseHost *host);
+
+    QString folder;          // the course's storage folder
+    SCourse *page = nullptr; // the page that owns the row
+
+    bool audio() const { return !video; }
+    // The variant in use: the low-complexity file when `vlow` is on and the item has one.
+    bool useLow() const;
+    QString filePath(bool low) const;
+    // Byte length of the local file of that variant; 0 when it does not exist.
+    qint64 localSize(bool low) const;
+
+    // The menu's rows for the current state of the files; the caller owns the menu.
+    // Its actions carry the keys "download" and "delete" as their data.
+    QMenu *BuildMenu();
+    virtual void Menu(const QPoint &pos);
+
+protected:
+    bool event(QEvent *event) override;
+};

@@ -1,0 +1,104 @@
+#include "courses/WSegment.h"
+
+#include "courses/CourseDoc.h"
+#include "courses/IconTable.h"
+#include "store/BuildSettings.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+WSegHead::WSegHead(const QString &name, WSegment *segment)
+    : QWidget(segment)
+    , m_segment(segment)
+{
+    setObjectName(QStringLiteral("head"));
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(15, 15, 15, 0);
+    row->setSpacing(0);
+    nameLabel = new QLabel(elideTitle(name), this);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setToolTip(name);
+    row->addWidget(nameLabel);
+    row->addStretch();
+    arrow = new QLabel(this);
+    arrowOpacity = new QGraphicsOpacityEffect(arrow);
+    arrowOpacity->setOpacity(1);
+    arrow->setGraphicsEffect(arrowOpacity);
+    row->addWidget(arrow);
+}
+
+void WSegHead::SetArrow(bool expanded)
+{
+    arrow->setPixmap(iconTable().value(QLatin1String(expanded ? "d" : "u") + QLatin1String(Build::iconVariant)));
+}
+
+void WSegHead::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (clickable && event->button() == Qt::LeftButton)
+        m_segment->setExpanded(!m_segment->expanded);
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+WSegment::WSegment(const QJsonObject &element)
+{
+    name = Doc::stringAt(element, "name");
+    desc = Doc::stringAt(element, "desc");
+    searchName = name.toLower();
+    searchDesc = desc.toLower();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    head = new WSegHead(name, this);
+    column->addWidget(head);
+    body = new QWidget(this);
+    bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 7, 0, 7);
+    bodyLayout->setSpacing(0);
+    if (!WContent::isBlank(desc)) {
+        auto *label = new QLabel(WContent::descriptionMarkup(desc, false), body);
+        label->setObjectName(QStringLiteral("desc"));
+        label->setTextFormat(Qt::RichText);
+        label->setWordWrap(true);
+        label->setOpenExternalLinks(true);
+        label->setContentsMargins(15, 0, 15, 7);
+        bodyLayout->addWidget(label);
+    }
+    column->addWidget(body);
+    setExpanded(false);
+}
+
+void WSegment::setExpanded(bool on)
+{
+    expanded = on;
+    body->setVisible(on);
+    head->SetArrow(on);
+}
+
+void WSegment::holdCurrent(bool on)
+{
+    head->clickable = !on;
+    head->arrowOpacity->setOpacity(on ? 0.3 : 0.999);
+    holdsCurrent = on;
+    if (on)
+        setExpanded(true);
+}
+
+QList<WContent *> WSegment::rows() const
+{
+    return body->findChildren<WContent *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool WSegment::Filter(const QString &text)
+{
+    bool any = false;
+    for (WSearch *block : body->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly))
+        any = block->Filter(text) || any;
+    setVisible(text.isEmpty() || any || searchName.contains(text) || searchDesc.contains(text));
+    return false;
+}

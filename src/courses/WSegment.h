@@ -1,0 +1,51 @@
+// A segment of the course page: a heading that folds its body of rows away.
+#pragma once
+
+#include "courses/WContent.h"
+
+class QGraphicsOpacityEffect;
+class QVBoxLayout;
+class WSegment;
+
+class WSegHead : public QWidget
+{
+    Q_OBJECT
+public:
+    WSegHead(const QString &name, WSegment *segment);
+
+    bool clickable = true; // false while the segment holds the current row
+    QLabel *arrow = nullptr;
+    QLabel *nameLabel = nullptr;
+    QGraphicsOpacityEffect *arrowOpacity = nullptr;
+
+    // Shows the arrow of the expanded ("d") or collapsed ("u") state.
+    void SetArrow(bool expanded);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    WSegment *m_segment;
+};
+
+class WSegment : public WSearch
+{
+    Q_OBJECT
+public:
+    explicit WSegment(const QJsonObject &element);
+
+    QString name, desc; // as written
+    WSegHead *head = nullptr;
+    QWidget *body = nullptr;
+    QVBoxLayout *bodyLayout = nullptr;
+    bool expanded = false;
+    bool holdsCurrent = false;
+
+    void setExpanded(bool on);
+    // Called by a row of this segment when it becomes current or stops being current.
+    void holdCurrent(bool on);
+    // Rows of the body (their own visibility says whether the search kept them).
+    QList<WContent *> rows() const;
+
+    bool Filter(const QString &text) override;
+};
