@@ -71,6 +71,8 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
     }
     m_layout->addStretch();
     scrollArea()->setWidget(m_content);
+    // A widget put into a visible scroll area stays hidden until shown.
+    m_content->show();
     show();
 }
 

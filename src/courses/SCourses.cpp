@@ -71,7 +71,17 @@ bool SCourses::Load()
     m_layout = new QVBoxLayout(m_list);
     m_layout->setContentsMargins(15, 15, 15, 15);
     m_layout->setSpacing(15);
-    scrollArea()->setWidget(m_list);
+    // The list goes into the scroll area once filled: a widget put into a visible scroll
+    // area stays hidden until shown, and shown with it are the cards already inside.
+    struct Place {
+        QScrollArea *area;
+        QWidget *list;
+        ~Place()
+        {
+            area->setWidget(list);
+            list->show();
+        }
+    } place{scrollArea(), m_list};
 
     QSqlQuery q;
     if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"))) {

@@ -91,7 +91,7 @@ QMenu *WMedia::BuildMenu()
                 if (self && self->host)
                     self->host->RemoveFiles(self);
             });
-            dialog->setMessage(tr("Delete %1 File?").arg(self->name), true);
+            dialog->setMessage(tr("Delete %1 File?").arg(self->name.toHtmlEscaped()), true);
         });
     }
     return menu;

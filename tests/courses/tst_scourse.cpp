@@ -1,0 +1,500 @@
+// The course page: rows and segments from small documents, gates, durations, the current
+// row, search and the media row's menu.
+#include "FakeHost.h"
+
+#include "courses/CourseDoc.h"
+#include "courses/IconTable.h"
+#include "courses/SCourse.h"
+#include "courses/WMedia.h"
+#include "courses/WSegment.h"
+#include "store/Settings.h"
+#include "widgets/WDialog.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QtTest>
+
+static QJsonArray doc(const char *json)
+{
+    return Doc::parseData(QByteArray(json));
+}
+
+class TestSCourse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void placement();
+    void gates_data();
+    void gates();
+    void passedExams();
+    void durations_data();
+    void durations();
+    void mediaRecord();
+    void textRecord();
+    void currentRow();
+    void currentOutsideSegment();
+    void segmentClicks();
+    void filter_data();
+    void filter();
+    void collapsedStaysCollapsed();
+    void rowClicks();
+    void mediaMenu_data();
+    void mediaMenu();
+    void deleteConfirmation_data();
+    void deleteConfirmation();
+    void reloadReplacesRows();
+
+private:
+    FakeHost host;
+    SCourse *page = nullptr;
+    QTemporaryDir folder;
+    void load(const char *json, const QStringList &passed = {});
+};
+
+void TestSCourse::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    Settings::get().ltr = true;
+    fillIconTable();
+}
+
+void TestSCourse::init()
+{
+    host = FakeHost();
+    Settings::get().vlow = false;
+    page = new SCourse(&host);
+    page->resize(350, 600);
+}
+
+void TestSCourse::cleanup()
+{
+    delete page;
+    page = nullptr;
+    WDialog::setAnswer({});
+}
+
+void TestSCourse::load(const char *json, const QStringList &passed)
+{
+    page->Load(folder.path(), Doc::parseInfo(R"({"name":"Course"})"), doc(json), passed);
+}
+
+void TestSCourse::placement()
+{
+    load(R"([{"type":"txt","stat":1,"_id":"01"},{"type":"seg","stat":1,"name":"S1"},)"
+         R"({"type":"vid","stat":1,"cdn":[1],"_id":"02"},{"type":"pdf","stat":1},{"type":"seg","stat":1,"name":"S2"},)"
+         R"({"type":"aud","stat":1,"cdn":[0,0],"_id":"03"},{"type":"vid","stat":1,"cdn":[],"_id":"04"}])");
+    QVERIFY(page->isVisible() || !page->isHidden());
+    QCOMPARE(page->title()->text(), QStringLiteral("Course"));
+    const QList<WContent *> rows = page->rows();
+    QCOMPARE(rows.size(), 3);
+    // Numbers: the unknown type took 3, the unlisted video none.
+    QCOMPARE(rows.at(0)->number, 1);
+    QCOMPARE(rows.at(1)->number, 2);
+    QCOMPARE(rows.at(2)->number, 4);
+    QCOMPARE(rows.at(0)->segment, nullptr);
+    QCOMPARE(rows.at(0)->parentWidget(), page->contentWidget());
+    QCOMPARE(page->segments().size(), 2);
+    QCOMPARE(rows.at(1)->segment, page->segments().at(0));
+    QCOMPARE(rows.at(1)->parentWidget(), page->segments().at(0)->body);
+    QCOMPARE(rows.at(2)->segment, page->segments().at(1));
+    QCOMPARE(rows.at(0)->titleLabel()->text(), QString(QChar(0x200E)) + QStringLiteral("1. "));
+    QCOMPARE(rows.at(2)->titleLabel()->text(), QString(QChar(0x200E)) + QStringLiteral("4. "));
+    // Segments start collapsed.
+    for (WSegment *s : page->segments()) {
+        QVERIFY(!s->expanded);
+        QVERIFY(s->body->isHidden());
+    }
+}
+
+void TestSCourse::gates_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    // Gate of each row by number, 0 = none.
+    QTest::addColumn<QList<int>>("gates");
+    QTest::newRow("A to E")
+        << QByteArray(R"([{"type":"exm","stat":1,"name":"A","exam":{"preq":1}},{"type":"vid","stat":1,"cdn":[1],"name":"B"},)"
+                      R"({"type":"seg","stat":1,"name":"S"},{"type":"vid","stat":1,"cdn":[1],"name":"C"},)"
+                      R"({"type":"exm","stat":1,"name":"D","exam":{"preq":0}},{"type":"vid","stat":1,"cdn":[1],"name":"E"}])")
+        << QList<int>{0, 1, 1, 1, 1};
+    QTest::newRow("A F G")
+        << QByteArray(R"([{"type":"exm","stat":1,"name":"A","exam":{"preq":1}},{"type":"exm","stat":1,"name":"F","exam":{"preq":1}},)"
+                      R"({"type":"vid","stat":1,"cdn":[1],"name":"G"}])")
+        << QList<int>{0, 1, 2};
+    QTest::newRow("preq true is no gate")
+        << QByteArray(R"([{"type":"exm","stat":1,"exam":{"preq":true}},{"type":"txt","stat":1}])") << QList<int>{0, 0};
+    QTest::newRow("unlisted exam is no gate")
+        << QByteArray(R"([{"type":"exm","stat":0,"exam":{"preq":1}},{"type":"txt","stat":1}])") << QList<int>{0};
+    QTest::newRow("no exam") << QByteArray(R"([{"type":"txt","stat":1},{"type":"dls","stat":1}])") << QList<int>{0, 0};
+}
+
+void TestSCourse::gates()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QList<int>, gates);
+    page->Load(folder.path(), QJsonObject(), Doc::parseData(data), {});
+    QList<int> got;
+    for (WContent *row : page->rows())
+        got << (row->gate ? row->gate->number : 0);
+    QCOMPARE(got, gates);
+}
+
+void TestSCourse::passedExams()
+{
+    load(R"([{"type":"exm","stat":1,"_id":"AAAAAAAAAAAAAAAAAAAAAAAA"},{"type":"exm","stat":1,"_id":"bbbbbbbbbbbbbbbbbbbbbbbb"},)"
+         R"({"type":"exm","stat":1,"_id":"cccccccccccccccccccccccc"}])",
+         {QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa"), QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb")});
+    QList<bool> passed;
+    for (WContent *row : page->rows())
+        passed << static_cast<WExam *>(row)->passed;
+    QCOMPARE(passed, (QList<bool>{true, true, false}));
+}
+
+void TestSCourse::durations_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("hasLabel");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("45 s") << QByteArray(R"({"type":"vid","time":45000})") << true << "0:45" << 45;
+    QTest::newRow("5:30") << QByteArray(R"({"type":"vid","time":330000})") << true << "5:30" << 330;
+    QTest::newRow("15:30") << QByteArray(R"({"type":"aud","time":930000})") << true << "15:30" << 930;
+    QTest::newRow("1:05:30") << QByteArray(R"({"type":"vid","time":3930000})") << true << "1:05:30" << 3930;
+    QTest::newRow("one hour") << QByteArray(R"({"type":"vid","time":3600000})") << true << "1:00:00" << 3600;
+    QTest::newRow("under a second") << QByteArray(R"({"type":"vid","time":999})") << false << QString() << 0;
+    QTest::newRow("truncated") << QByteArray(R"({"type":"vid","time":90500})") << true << "1:30" << 90;
+    QTest::newRow("no time") << QByteArray(R"({"type":"vid"})") << false << QString() << 0;
+    QTest::newRow("a day") << QByteArray(R"({"type":"vid","time":86400000})") << true << QString() << 86400;
+    QTest::newRow("text minutes") << QByteArray(R"({"type":"txt","time":5})") << true << "5:00" << 300;
+    QTest::newRow("exam minutes") << QByteArray(R"({"type":"exm","time":7,"exam":{"time":90}})") << true
+                                  << "1:30:00" << 90;
+    QTest::newRow("exam without limit") << QByteArray(R"({"type":"exm","exam":{"time":0}})") << false << QString()
+                                        << 0;
+    QTest::newRow("string time") << QByteArray(R"({"type":"vid","time":"45000"})") << false << QString() << 0;
+    QTest::newRow("huge text time") << QByteArray(R"({"type":"txt","time":2000000000})") << true << QString()
+                                    << INT_MAX;
+}
+
+void TestSCourse::durations()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(bool, hasLabel);
+    QFETCH(QString, shown);
+    QFETCH(int, seconds);
+    QJsonObject o = QJsonDocument::fromJson(element).object();
+    o.insert(QStringLiteral("stat"), 1);
+    o.insert(QStringLiteral("cdn"), QJsonArray{1});
+    page->Load(folder.path(), QJsonObject(), QJsonArray{o}, {});
+    QCOMPARE(page->rows().size(), 1);
+    WContent *row = page->rows().first();
+    QCOMPARE(row->timeLabel() != nullptr, hasLabel);
+    if (hasLabel) {
+        QCOMPARE(row->timeLabel()->text(), shown);
+        QCOMPARE(row->timeLabel()->objectName(), QStringLiteral("time"));
+    }
+    QCOMPARE(row->seconds, seconds);
+}
+
+void TestSCourse::mediaRecord()
+{
+    load(R"([{"type":"aud","stat":1,"_id":"0123456789ABCDEF01234567","name":"Piano Scales","img":"p.png",)"
+         R"("size":[1000,400],"cdn":[6,2],"time":61000,"items":[{"name":"Intro","time":0},{"name":"Scales","time":30.5},{"time":40}]},)"
+         R"({"type":"vid","stat":1,"_id":"aa","size":[1000],"cdn":[0],"items":"none"}])");
+    auto *audio = qobject_cast<WMedia *>(page->rows().at(0));
+    QVERIFY(audio);
+    QVERIFY(audio->audio());
+    QCOMPARE(audio->name, QStringLiteral("Piano Scales"));
+    QCOMPARE(audio->searchName, QStringLiteral("piano scales"));
+    QCOMPARE(audio->picture, QStringLiteral("p.png"));
+    QCOMPARE(audio->MediaItem::size, 1000);
+    QCOMPARE(audio->lowSize, 400);
+    QCOMPARE(audio->hostMask, 6);
+    QCOMPARE(audio->lowHostMask, 2);
+    QCOMPARE(audio->durationMs, 61000);
+    QCOMPARE(audio->kind, 0);
+    QCOMPARE(audio->page, page);
+    QCOMPARE(audio->folder, folder.path());
+    QCOMPARE(audio->fileName(false), QStringLiteral("0123456789abcdef01234567.tavrel"));
+    QCOMPARE(audio->filePath(true), QDir(folder.path()).filePath(QStringLiteral("0123456789abcdef01234567L.tavrel")));
+    QCOMPARE(audio->chapters.size(), 3);
+    QCOMPARE(audio->chapters.at(1).name, QStringLiteral("Scales"));
+    QCOMPARE(audio->chapters.at(1).start, 0);
+    QCOMPARE(audio->chapters.at(2).name, QString());
+    QCOMPARE(audio->chapters.at(2).start, 40);
+    auto *video = qobject_cast<WMedia *>(page->rows().at(1));
+    QVERIFY(video && !video->audio());
+    QCOMPARE(video->lowSize, 0);
+    QVERIFY(video->chapters.isEmpty());
+    // useLow needs both the setting and a low size.
+    Settings::get().vlow = true;
+    QVERIFY(audio->useLow());
+    QVERIFY(!video->useLow());
+    Settings::get().vlow = false;
+    QVERIFY(!audio->useLow());
+}
+
+void TestSCourse::textRecord()
+{
+    load(R"([{"type":"dls","stat":1,"text":"<img src='/img/a.png'><img src='/IMG/b.png'>","time":2}])");
+    auto *text = qobject_cast<WText *>(page->rows().at(0));
+    QVERIFY(text);
+    QCOMPARE(text->kind, 1);
+    const QString pictures = QDir(folder.path()).filePath(QStringLiteral("data"));
+    QCOMPARE(text->text, QStringLiteral("<img src='") + pictures + QStringLiteral("/a.png'><img src='/IMG/b.png'>"));
+}
+
+void TestSCourse::currentRow()
+{
+    load(R"([{"type":"seg","stat":1,"name":"S"},{"type":"txt","stat":1,"name":"T","desc":"<p>About <a href='https://x'>it</a></p>"},)"
+         R"({"type":"txt","stat":1,"name":"Blank","desc":"<p> &nbsp;</p>"}])");
+    page->show();
+    WSegment *segment = page->segments().first();
+    WContent *row = page->rows().at(0);
+    QVERIFY(row->descLabel());
+    QVERIFY(!page->rows().at(1)->descLabel());
+    QVERIFY(row->descLabel()->text().startsWith(QStringLiteral("<style>a {color: #FF0}</style><div style='line-height: 1.1;'>")
+                                                + QChar(0x200E)));
+    QVERIFY(row->descLabel()->isHidden());
+
+    row->SetCurrent(true);
+    QCOMPARE(row->styleSheet(), QStringLiteral("WContent {background: #fa9d25} #name {font-weight: bold} "
+                                               "#desc, #time, #name {color: #FFF}"));
+    QVERIFY(!row->descLabel()->isHidden());
+    QVERIFY(segment->expanded);
+    QVERIFY(!segment->body->isHidden());
+    QVERIFY(segment->holdsCurrent);
+    QVERIFY(!segment->head->clickable);
+    QCOMPARE(segment->head->arrowOpacity->opacity(), 0.3);
+    // The heading does nothing while its segment holds the current row.
+    QTest::mouseClick(segment->head, Qt::LeftButton);
+    QVERIFY(segment->expanded);
+
+    row->SetCurrent(false);
+    QCOMPARE(row->styleSheet(), QString());
+    QVERIFY(row->descLabel()->isHidden());
+    QVERIFY(segment->expanded);
+    QVERIFY(segment->head->clickable);
+    QVERIFY(!segment->holdsCurrent);
+    QCOMPARE(segment->head->arrowOpacity->opacity(), 0.999);
+    QTest::mouseClick(segment->head, Qt::LeftButton);
+    QVERIFY(!segment->expanded);
+    QVERIFY(segment->body->isHidden());
+}
+
+void TestSCourse::currentOutsideSegment()
+{
+    load(R"([{"type":"txt","stat":1,"name":"T","desc":"x"},{"type":"seg","stat":1}])");
+    WContent *row = page->rows().at(0);
+    row->SetCurrent(true);
+    QVERIFY(row->isCurrent());
+    QVERIFY(!page->segments().first()->expanded);
+}
+
+void TestSCourse::segmentClicks()
+{
+    load(R"([{"type":"seg","stat":1,"name":"S","desc":"Segment text"},{"type":"txt","stat":1}])");
+    page->show();
+    WSegment *segment = page->segments().first();
+    QCOMPARE(segment->head->nameLabel->text(), QStringLiteral("S"));
+    QVERIFY(segment->body->findChild<QLabel *>(QStringLiteral("desc")));
+    const qint64 collapsed = segment->head->arrow->pixmap(Qt::ReturnByValue).cacheKey();
+    QTest::mouseClick(segment->head, Qt::LeftButton);
+    QVERIFY(segment->expanded);
+    QVERIFY(segment->body->isVisible());
+    QVERIFY(segment->head->arrow->pixmap(Qt::ReturnByValue).cacheKey() != collapsed
+            || iconTable().value(QStringLiteral("uw")).isNull());
+    // A right click does not fold.
+    QTest::mouseClick(segment->head, Qt::RightButton);
+    QVERIFY(segment->expanded);
+    QTest::mouseClick(segment->head, Qt::LeftButton);
+    QVERIFY(!segment->expanded);
+}
+
+void TestSCourse::filter_data()
+{
+    QTest::addColumn<QString>("text");
+    // Visibility of: row 1 (outside), segment "Piano", its rows 2 and 3, segment "Theory", its row 4.
+    QTest::addColumn<QList<bool>>("visible");
+    QTest::newRow("empty") << QString() << QList<bool>{true, true, true, true, true, true};
+    QTest::newRow("row title") << QStringLiteral("scales") << QList<bool>{false, true, true, false, false, false};
+    QTest::newRow("description markup") << QStringLiteral("<b>") << QList<bool>{true, false, false, false, false, false};
+    QTest::newRow("segment name only") << QStringLiteral("piano") << QList<bool>{false, true, false, false, false, false};
+    QTest::newRow("segment description") << QStringLiteral("harmony") << QList<bool>{false, false, false, false, true, false};
+    QTest::newRow("nothing") << QStringLiteral("zzz") << QList<bool>{false, false, false, false, false, false};
+    QTest::newRow("several") << QStringLiteral("o") << QList<bool>{true, true, false, true, true, true};
+}
+
+void TestSCourse::filter()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<bool>, visible);
+    load(R"([{"type":"txt","stat":1,"name":"Welcome","desc":"<b>Start</b> here"},)"
+         R"({"type":"seg","stat":1,"name":"Piano"},{"type":"vid","stat":1,"cdn":[1],"name":"Scales"},)"
+         R"({"type":"vid","stat":1,"cdn":[1],"name":"Chords"},)"
+         R"({"type":"seg","stat":1,"name":"Theory","desc":"Harmony"},{"type":"exm","stat":1,"name":"Quiz, go"}])");
+    const QList<WContent *> rows = page->rows();
+    const QList<WSegment *> segments = page->segments();
+    page->Filter(text);
+    const QList<bool> got{!rows.at(0)->isHidden(),     !segments.at(0)->isHidden(), !rows.at(1)->isHidden(),
+                          !rows.at(2)->isHidden(),     !segments.at(1)->isHidden(), !rows.at(3)->isHidden()};
+    QCOMPARE(got, visible);
+    QVERIFY(!rows.at(0)->Filter(QStringLiteral("zzz")));
+    QVERIFY(rows.at(0)->Filter(QStringLiteral("welcome")));
+    QVERIFY(!segments.at(0)->Filter(QStringLiteral("piano")));
+}
+
+void TestSCourse::collapsedStaysCollapsed()
+{
+    load(R"([{"type":"seg","stat":1,"name":"S"},{"type":"txt","stat":1,"name":"Find me"}])");
+    page->Filter(QStringLiteral("find"));
+    QVERIFY(!page->segments().first()->isHidden());
+    QVERIFY(!page->segments().first()->expanded);
+    QVERIFY(page->segments().first()->body->isHidden());
+}
+
+void TestSCourse::rowClicks()
+{
+    load(R"([{"type":"txt","stat":1},{"type":"vid","stat":1,"cdn":[1]},{"type":"exm","stat":1}])");
+    page->show();
+    for (WContent *row : page->rows())
+        QTest::mouseClick(row, Qt::LeftButton);
+    QCOMPARE(host.opened, page->rows());
+    // A disabled media row ignores clicks.
+    page->rows().at(1)->setEnabled(false);
+    QTest::mouseClick(page->rows().at(1), Qt::LeftButton);
+    QCOMPARE(host.opened.size(), 3);
+    // Other buttons open nothing.
+    QTest::mouseClick(page->rows().at(0), Qt::MiddleButton);
+    QCOMPARE(host.opened.size(), 3);
+}
+
+static void writeBytes(const QString &path, int length)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(length, 'x'));
+}
+
+void TestSCourse::mediaMenu_data()
+{
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<int>("lowSize");
+    QTest::addColumn<int>("normalLength"); // -1 = no file
+    QTest::addColumn<int>("lowLength");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("downloadLow");
+    QTest::newRow("nothing on disk") << false << 0 << -1 << -1 << QStringList{"download"} << false;
+    QTest::newRow("partial") << false << 0 << 500 << -1 << QStringList{"download", "delete"} << false;
+    QTest::newRow("complete") << false << 0 << 1000 << -1 << QStringList{"delete"} << false;
+    QTest::newRow("longer than size") << false << 0 << 1200 << -1 << QStringList{"delete"} << false;
+    QTest::newRow("low wanted, low missing") << true << 400 << 1000 << -1 << QStringList{"download"} << true;
+    QTest::newRow("low off, low missing") << false << 400 << 1000 << -1 << QStringList{"delete"} << false;
+    QTest::newRow("low complete") << true << 400 << -1 << 400 << QStringList{"delete"} << true;
+    QTest::newRow("low partial") << true << 400 << 1000 << 10 << QStringList{"download", "delete"} << true;
+    QTest::newRow("vlow without low size") << true << 0 << 300 << 400 << QStringList{"download", "delete"} << false;
+    QTest::newRow("empty file") << false << 0 << 0 << -1 << QStringList{"download", "delete"} << false;
+}
+
+void TestSCourse::mediaMenu()
+{
+    QFETCH(bool, vlow);
+    QFETCH(int, lowSize);
+    QFETCH(int, normalLength);
+    QFETCH(int, lowLength);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, downloadLow);
+    QTemporaryDir dir;
+    const QString json = QStringLiteral(R"([{"type":"vid","stat":1,"cdn":[1],"_id":"abababababababababababab",)"
+                                        R"("name":"Lesson","size":[1000,%1]}])")
+                             .arg(lowSize);
+    page->Load(dir.path(), QJsonObject(), Doc::parseData(json.toUtf8()), {});
+    auto *media = qobject_cast<WMedia *>(page->rows().first());
+    if (normalLength >= 0)
+        writeBytes(media->filePath(false), normalLength);
+    if (lowLength >= 0)
+        writeBytes(media->filePath(true), lowLength);
+    Settings::get().vlow = vlow;
+
+    QMenu *menu = media->BuildMenu();
+    QStringList got;
+    for (QAction *a : menu->actions())
+        got << a->data().toString();
+    QCOMPARE(got, rows);
+    QCOMPARE(menu->actions().first()->text(),
+             rows.first() == QLatin1String("download") ? QStringLiteral("Add to Download List")
+                                                       : QStringLiteral("Delete File"));
+    if (rows.contains(QStringLiteral("download"))) {
+        menu->actions().first()->trigger();
+        QCOMPARE(host.downloads.size(), 1);
+        QCOMPARE(host.downloads.first().first, media);
+        QCOMPARE(host.downloads.first().second, downloadLow);
+    }
+    delete menu;
+}
+
+void TestSCourse::deleteConfirmation_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("removed");
+    QTest::newRow("cancel") << QStringLiteral("Cancel") << 0;
+    QTest::newRow("delete") << QStringLiteral("Delete File") << 1;
+}
+
+void TestSCourse::deleteConfirmation()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, removed);
+    QTemporaryDir dir;
+    page->Load(dir.path(), QJsonObject(),
+               doc(R"([{"type":"vid","stat":1,"cdn":[1],"_id":"cdcdcdcdcdcdcdcdcdcdcdcd","name":"Scales <1>","size":[10]}])"), {});
+    auto *media = qobject_cast<WMedia *>(page->rows().first());
+    writeBytes(media->filePath(false), 10);
+    QString message;
+    QStringList buttons;
+    WDialog::setAnswer([&](WDialog *dialog) {
+        message = dialog->body()->property("text").toString();
+        for (QPushButton *b : dialog->buttons())
+            buttons << b->text();
+        dialog->clickButton(answer);
+    });
+    QMenu *menu = media->BuildMenu();
+    QCOMPARE(menu->actions().size(), 1);
+    menu->actions().first()->trigger();
+    delete menu;
+    QCOMPARE(buttons, (QStringList{"Cancel", "Delete File"}));
+    QCOMPARE(message, QStringLiteral("<div>Delete Scales &lt;1&gt; File?</div>"));
+    QCOMPARE(host.removed.size(), removed);
+    if (removed)
+        QCOMPARE(host.removed.first(), media);
+}
+
+void TestSCourse::reloadReplacesRows()
+{
+    load(R"([{"type":"txt","stat":1,"name":"One"}])");
+    QPointer<WContent> old = page->rows().first();
+    QPointer<QWidget> oldContent = page->contentWidget();
+    page->show();
+    load(R"([{"type":"txt","stat":1,"name":"Two"},{"type":"txt","stat":1}])");
+    QCOMPARE(page->rows().size(), 2);
+    // Reloading a page that is already shown shows the new rows.
+    QVERIFY(page->contentWidget()->isVisible());
+    QVERIFY(page->rows().first()->isVisible());
+    QCOMPARE(page->scrollArea()->widget(), page->contentWidget());
+    // The old build goes at the next turn of the event loop, not at once.
+    QVERIFY(old);
+    QTRY_VERIFY(!oldContent);
+    QVERIFY(!old);
+}
+
+QTEST_MAIN(TestSCourse)
+#include "tst_scourse.moc"

@@ -1,0 +1,460 @@
+// The library page and its cards against a store in a temporary folder: order, search, the
+// card menu with its confirmations, the empty library and the package import.
+#include "FakeHost.h"
+
+#include "courses/CourseDoc.h"
+#include "courses/IconTable.h"
+#include "courses/SCourses.h"
+#include "courses/WCourse.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+static QByteArray key(char c)
+{
+    return QByteArray(12, c);
+}
+
+static void writeFile(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class TestSCourses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void emptyLibrary();
+    void failedQuery();
+    void order();
+    void search();
+    void card();
+    void longTitle();
+    void cardClicks();
+    void menuRows();
+    void showStorage_data();
+    void showStorage();
+    void changeStorage_data();
+    void changeStorage();
+    void deleteFiles_data();
+    void deleteFiles();
+    void deleteCourse_data();
+    void deleteCourse();
+    void addCourse();
+    void addCourseRefused();
+
+private:
+    void addRow(const QByteArray &lid, const QString &name, const QString &desc, const QVariant &last,
+                const QString &path = QString(), const QByteArray &data = "[]");
+    int rows();
+    QTemporaryDir storeDir;
+    FakeHost host;
+    SCourses *page = nullptr;
+    QString lastMessage;
+    QStringList lastButtons;
+};
+
+void TestSCourses::initTestCase()
+{
+    QVERIFY(storeDir.isValid());
+    QVERIFY(Store::open(storeDir.path()));
+    Settings::get().ltr = true;
+    Settings::get().helpBase = QStringLiteral("help.test/en");
+}
+
+void TestSCourses::init()
+{
+    QSqlQuery().exec(QStringLiteral("DELETE FROM courses"));
+    host = FakeHost();
+    page = new SCourses(&host);
+    page->resize(350, 600);
+    lastMessage.clear();
+    lastButtons.clear();
+}
+
+void TestSCourses::cleanup()
+{
+    delete page;
+    WDialog::setAnswer({});
+    SCourses::setFolderChooser({});
+    setExternalOpener({});
+}
+
+void TestSCourses::addRow(const QByteArray &lid, const QString &name, const QString &desc, const QVariant &last,
+                          const QString &path, const QByteArray &data)
+{
+    QJsonObject info{{"name", name}, {"desc", desc}};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, data, path, last) VALUES (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(key('c'));
+    q.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+    q.addBindValue(data);
+    q.addBindValue(path);
+    q.addBindValue(last);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+int TestSCourses::rows()
+{
+    QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM courses"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void TestSCourses::emptyLibrary()
+{
+    QVERIFY(!page->Load());
+    QVERIFY(page->cards().isEmpty());
+    // The notice with its own "Add Course" button stands in the list, and no stretch.
+    QVERIFY(page->notice());
+    QCOMPARE(page->list()->layout()->count(), 1);
+    QVERIFY(page->notice()->findChild<QPushButton *>(QStringLiteral("add")));
+    QCOMPARE(page->notice()->findChild<QLabel *>()->text(), QStringLiteral("No courses yet."));
+    QVERIFY(!page->isHidden());
+    // Header: title, search, add, downloads and settings, no back button.
+    QCOMPARE(page->title()->text(), QStringLiteral("Courses List"));
+    QVERIFY(page->backButton()->isHidden());
+    QCOMPARE(page->downloadsButton()->toolTip(), QStringLiteral("Scheduled Downloads"));
+    QCOMPARE(page->settingsButton()->toolTip(), QStringLiteral("Settings"));
+    QCOMPARE(page->addButton()->toolTip(), QStringLiteral("Add Course"));
+}
+
+void TestSCourses::failedQuery()
+{
+    QVERIFY(QSqlQuery().exec(QStringLiteral("ALTER TABLE courses RENAME TO kept")));
+    const bool loaded = page->Load();
+    QVERIFY(QSqlQuery().exec(QStringLiteral("ALTER TABLE kept RENAME TO courses")));
+    QVERIFY(!loaded);
+    QCOMPARE(host.dbErrors.size(), 1);
+    QVERIFY(page->isHidden());
+}
+
+void TestSCourses::order()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    addRow(key('1'), QStringLiteral("Never"), QString(), QVariant());
+    addRow(key('2'), QStringLiteral("Yesterday"), QString(), now - 86400000);
+    addRow(key('3'), QStringLiteral("Today"), QString(), now);
+    QVERIFY(page->Load());
+    QStringList names;
+    for (WCourse *card : page->cards())
+        names << card->searchName;
+    QCOMPARE(names, (QStringList{"today", "yesterday", "never"}));
+    QVERIFY(!page->notice());
+    // Three cards and the stretch.
+    QCOMPARE(page->list()->layout()->count(), 4);
+    QCOMPARE(page->cards().first()->lid, key('3'));
+}
+
+void TestSCourses::search()
+{
+    addRow(key('1'), QStringLiteral("Piano Lessons"), QString(), 1);
+    addRow(key('2'), QStringLiteral("Guitar"), QStringLiteral("<p>For PIANists too</p>"), 2);
+    addRow(key('3'), QStringLiteral("Drums"), QStringLiteral("<p>Rhythm</p>"), 3);
+    QVERIFY(page->Load());
+    page->show();
+    page->Filter(QStringLiteral("pia"));
+    QStringList shown;
+    for (WCourse *card : page->cards()) {
+        if (!card->isHidden())
+            shown << card->searchName;
+    }
+    QCOMPARE(shown, (QStringList{"guitar", "piano lessons"}));
+    // Markup is searched too.
+    page->Filter(QStringLiteral("<p>"));
+    QVERIFY(page->cards().at(2)->isHidden());
+    page->searchEdit()->setText(QStringLiteral("pia"));
+    page->searchRow()->show();
+    QVERIFY(page->Load());
+    QVERIFY(page->searchEdit()->text().isEmpty());
+    QVERIFY(page->searchRow()->isHidden());
+    QCOMPARE(page->cards().size(), 3);
+    for (WCourse *card : page->cards())
+        QVERIFY(card->isVisible());
+}
+
+void TestSCourses::card()
+{
+    addRow(key('1'), QStringLiteral("Piano"), QStringLiteral("<b>Keys</b>"), 1, QStringLiteral("/store"));
+    QVERIFY(page->Load());
+    WCourse *card = page->cards().first();
+    QCOMPARE(card->objectName(), QStringLiteral("course"));
+    QCOMPARE(card->nameLabel->objectName(), QStringLiteral("name"));
+    QCOMPARE(card->nameLabel->text(), QString(QChar(0x200E)) + QStringLiteral("Piano"));
+    QCOMPARE(card->nameLabel->toolTip(), QStringLiteral("piano"));
+    QCOMPARE(card->descLabel->text(), QStringLiteral("<div style='line-height: 1.1;'>") + QChar(0x200E)
+                                          + QStringLiteral("<b>Keys</b></div>"));
+    QCOMPARE(card->descLabel->textInteractionFlags(), Qt::NoTextInteraction);
+    QCOMPARE(card->path, QStringLiteral("/store"));
+    QCOMPARE(card->supportAddress(), QStringLiteral("https://help.test/en/") + QString(24, QLatin1Char('0')).replace(
+                                         QLatin1String("00"), QLatin1String("31"))
+                                         + QLatin1Char('/') + QString::fromLatin1(key('c').toHex()));
+    Settings::get().ltr = false;
+    QVERIFY(page->Load());
+    QCOMPARE(page->cards().first()->nameLabel->text(), QString(QChar(0x200F)) + QStringLiteral("Piano"));
+    Settings::get().ltr = true;
+}
+
+void TestSCourses::longTitle()
+{
+    const QString title = QStringLiteral("Very Long Title ").repeated(80);
+    addRow(key('1'), title, QString(), 1);
+    QVERIFY(page->Load());
+    WCourse *card = page->cards().first();
+    QVERIFY(card->nameLabel->text().endsWith(QChar(0x2026)));
+    QVERIFY(card->nameLabel->text().size() < title.size());
+    QCOMPARE(card->nameLabel->toolTip(), title.toLower());
+}
+
+void TestSCourses::cardClicks()
+{
+    addRow(key('1'), QStringLiteral("A"), QString(), 1);
+    QVERIFY(page->Load());
+    page->show();
+    WCourse *card = page->cards().first();
+    QTest::mouseClick(card, Qt::LeftButton);
+    QCOMPARE(host.courses.size(), 1);
+    QCOMPARE(host.courses.first().first, key('1'));
+    QCOMPARE(host.courses.first().second, key('c'));
+    QTest::mouseClick(card, Qt::MiddleButton);
+    card->setEnabled(false);
+    QTest::mouseClick(card, Qt::LeftButton);
+    QCOMPARE(host.courses.size(), 1);
+}
+
+void TestSCourses::menuRows()
+{
+    addRow(key('1'), QStringLiteral("A"), QString(), 1);
+    QVERIFY(page->Load());
+    QMenu *menu = page->cards().first()->BuildMenu();
+    QStringList keys, texts;
+    for (QAction *a : menu->actions()) {
+        keys << a->data().toString();
+        texts << a->text();
+    }
+    QCOMPARE(keys, (QStringList{"support", "show", "change", "files", "course"}));
+    QCOMPARE(texts, (QStringList{"Support Page", "Show Storage Location", "Change Storage Location", "Delete Files",
+                                 "Delete Course"}));
+    QList<QUrl> opened;
+    setExternalOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    menu->actions().first()->trigger();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().toString(), page->cards().first()->supportAddress());
+    delete menu;
+}
+
+void TestSCourses::showStorage_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("file manager opens it") << true;
+    QTest::newRow("nothing can open it") << false;
+}
+
+void TestSCourses::showStorage()
+{
+    QFETCH(bool, opens);
+    addRow(key('1'), QStringLiteral("A"), QString(), 1, QStringLiteral("/courses/piano & more"));
+    QVERIFY(page->Load());
+    QList<QUrl> opened;
+    setExternalOpener([&](const QUrl &url) {
+        opened << url;
+        return opens;
+    });
+    int dialogs = 0;
+    WDialog::setAnswer([&](WDialog *dialog) {
+        ++dialogs;
+        lastMessage = dialog->body()->property("text").toString();
+        for (QPushButton *b : dialog->buttons())
+            lastButtons << b->text();
+        dialog->clickButton(QStringLiteral("Copy"));
+    });
+    QApplication::clipboard()->clear();
+    page->cards().first()->ShowStorage();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first(), QUrl::fromLocalFile(QStringLiteral("/courses/piano & more")));
+    QCOMPARE(dialogs, opens ? 0 : 1);
+    if (!opens) {
+        QCOMPARE(lastMessage, QStringLiteral("<div>/courses/piano &amp; more</div>"));
+        QCOMPARE(lastButtons, QStringList{"Copy"});
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("/courses/piano & more"));
+    }
+}
+
+void TestSCourses::changeStorage_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("chosen") << QStringLiteral("/new/place");
+    QTest::newRow("cancelled") << QString();
+}
+
+void TestSCourses::changeStorage()
+{
+    QFETCH(QString, chosen);
+    addRow(key('1'), QStringLiteral("A"), QString(), 1, QStringLiteral("/old/place"));
+    QVERIFY(page->Load());
+    QString askedTitle, askedStart;
+    SCourses::setFolderChooser([&](QWidget *, const QString &title, const QString &start) {
+        askedTitle = title;
+        askedStart = start;
+        return chosen;
+    });
+    page->cards().first()->ChangeStorage();
+    QCOMPARE(askedTitle, QStringLiteral("Choose New Location"));
+    QCOMPARE(askedStart, QStringLiteral("/old/place"));
+    const QString expected = chosen.isEmpty() ? QStringLiteral("/old/place") : chosen;
+    QCOMPARE(page->cards().first()->path, expected);
+    QSqlQuery q(QStringLiteral("SELECT path FROM courses"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), expected);
+}
+
+void TestSCourses::deleteFiles_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("cancel") << QStringLiteral("Cancel") << false;
+    QTest::newRow("delete") << QStringLiteral("Delete Files") << true;
+}
+
+void TestSCourses::deleteFiles()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, deleted);
+    QTemporaryDir storage;
+    const QString media = Doc::mediaFilePath(storage.path(), key('\x11'), false);
+    const QString own = storage.filePath(QStringLiteral("my notes.txt"));
+    writeFile(media);
+    writeFile(own);
+    const QByteArray data = R"([{"type":"vid","stat":1,"cdn":[1],"_id":"111111111111111111111111"}])";
+    addRow(key('1'), QStringLiteral("Piano"), QString(), 1, storage.path(), data);
+    QVERIFY(page->Load());
+    WDialog::setAnswer([&](WDialog *dialog) {
+        lastMessage = dialog->body()->property("text").toString();
+        for (QPushButton *b : dialog->buttons())
+            lastButtons << b->text();
+        dialog->clickButton(answer);
+    });
+    page->cards().first()->ConfirmDeleteFiles();
+    QCOMPARE(lastButtons, (QStringList{"Cancel", "Delete Files"}));
+    QCOMPARE(lastMessage, QStringLiteral("<div>Delete piano Files?</div>"));
+    QCOMPARE(QFile::exists(media), !deleted);
+    // The user's own file and the course stay either way.
+    QVERIFY(QFile::exists(own));
+    QCOMPARE(rows(), 1);
+    QCOMPARE(page->cards().size(), 1);
+}
+
+void TestSCourses::deleteCourse_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("cancel") << QStringLiteral("Cancel") << false;
+    QTest::newRow("delete") << QStringLiteral("Delete Course") << true;
+}
+
+void TestSCourses::deleteCourse()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, deleted);
+    QTemporaryDir storage;
+    const QString media = Doc::mediaFilePath(storage.path(), key('\x11'), false);
+    writeFile(media);
+    addRow(key('1'), QStringLiteral("Piano"), QString(), 1, storage.path(),
+           R"([{"type":"vid","stat":1,"cdn":[1],"_id":"111111111111111111111111"}])");
+    addRow(key('2'), QStringLiteral("Other"), QString(), 0);
+    QVERIFY(page->Load());
+    WDialog::setAnswer([&](WDialog *dialog) {
+        lastMessage = dialog->body()->property("text").toString();
+        for (QPushButton *b : dialog->buttons())
+            lastButtons << b->text();
+        dialog->clickButton(answer);
+    });
+    page->cards().first()->ConfirmDeleteCourse();
+    QCOMPARE(lastButtons, (QStringList{"Cancel", "Delete Course"}));
+    QCOMPARE(lastMessage, QStringLiteral("<div>Delete piano Course?</div>"));
+    QCOMPARE(rows(), deleted ? 1 : 2);
+    if (deleted)
+        QTRY_COMPARE(host.showCourses, 1);
+    else
+        QCOMPARE(host.showCourses, 0);
+    QVERIFY(QFile::exists(media));
+}
+
+void TestSCourses::addCourse()
+{
+    QTemporaryDir package;
+    writeFile(package.filePath(QStringLiteral("course.json")),
+              R"({"lid":"313131313131313131313131","cid":"636363636363636363636363",)"
+              R"("info":{"name":"Imported"},"data":[]})");
+    QVERIFY(!page->Load());
+    SCourses::setFolderChooser([&](QWidget *, const QString &, const QString &) { return package.path(); });
+    QSignalSpy imported(page, &SCourses::imported);
+    // The notice's button imports as the header's does.
+    page->notice()->findChild<QPushButton *>(QStringLiteral("add"))->click();
+    QCOMPARE(imported.count(), 1);
+    QCOMPARE(page->cards().size(), 1);
+    QCOMPARE(page->cards().first()->searchName, QStringLiteral("imported"));
+    QCOMPARE(page->cards().first()->path, QFileInfo(package.path()).absoluteFilePath());
+    QCOMPARE(page->cards().first()->lid, key('1'));
+    // Cancelling the chooser changes nothing.
+    SCourses::setFolderChooser([&](QWidget *, const QString &, const QString &) { return QString(); });
+    page->addButton()->click();
+    QCOMPARE(imported.count(), 1);
+    QCOMPARE(rows(), 1);
+}
+
+void TestSCourses::addCourseRefused()
+{
+    QTemporaryDir package;
+    writeFile(package.filePath(QStringLiteral("course.json")), R"({"lid":"31","cid":"63","info":{},"data":[]})");
+    addRow(key('1'), QStringLiteral("Kept"), QString(), 1);
+    QVERIFY(page->Load());
+    SCourses::setFolderChooser([&](QWidget *, const QString &, const QString &) { return package.path(); });
+    int dialogs = 0;
+    WDialog::setAnswer([&](WDialog *dialog) {
+        ++dialogs;
+        lastMessage = dialog->body()->property("text").toString();
+        for (QPushButton *b : dialog->buttons())
+            lastButtons << b->text();
+        dialog->clickButton(QStringLiteral("Close"));
+    });
+    QSignalSpy imported(page, &SCourses::imported);
+    page->addButton()->click();
+    QCOMPARE(dialogs, 1);
+    QVERIFY(lastMessage.contains(QStringLiteral("24 hexadecimal digits")));
+    QCOMPARE(lastButtons, QStringList{"Close"});
+    QCOMPARE(imported.count(), 0);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(page->cards().size(), 1);
+}
+
+QTEST_MAIN(TestSCourses)
+#include "tst_scourses.moc"
