@@ -77,9 +77,12 @@ void WDialog::setMessage(const QString &text, bool show)
     label->setMinimumHeight(80);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setBody(label);
-    layout_->activate();
-    adjustSize();
-    setFixedHeight(label->height() + 40);
+    // The label's height at the width the dialog will have; the 40 pixels are the buttons.
+    ensurePolished();
+    label->ensurePolished();
+    const int width = qMax(minimumWidth(), sizeHint().width());
+    setFixedHeight(qMax(label->minimumHeight(), label->heightForWidth(width)) + 40);
+    resize(width, height());
     if (show)
         open();
 }

@@ -119,8 +119,11 @@ private slots:
         QCOMPARE(label->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
         QCOMPARE(label->styleSheet(), QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
         QCOMPARE(dialog->minimumHeight(), dialog->maximumHeight());
-        QCOMPARE(dialog->height(), label->height() + 40);
+        QCOMPARE(dialog->height(), qMax(80, label->heightForWidth(dialog->width())) + 40);
         QVERIFY(!dialog->isVisible());
+        // Shown, the whole text fits in the label.
+        dialog->show();
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
         delete dialog;
     }
 
