@@ -10,3 +10,7 @@ if(TARGET corvanta_courses)
   corvanta_add_test(tst_scourses SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scourses.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeHost.h
                     LIBS corvanta_courses)
 endif()
+if(TARGET corvanta-import)
+  corvanta_add_test(tst_importtool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_importtool.cpp LIBS Qt5::Sql)
+  add_dependencies(tst_importtool corvanta-import)
+endif()
