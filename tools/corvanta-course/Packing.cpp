@@ -5,6 +5,8 @@
 
 bool packMedia(const QString &source, const QString &out, const QString &lowOut, QString *error)
 {
+    // The encoders' own chatter would bury the tool's progress lines.
+    av_log_set_level(AV_LOG_ERROR);
     TavrelPackOptions options;
     options.input = source;
     options.output = out;
