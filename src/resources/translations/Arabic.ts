@@ -1,0 +1,470 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ar" sourcelanguage="en">
+<context>
+    <name>MError</name>
+    <message>
+        <source>App Aduio %1.</source>
+        <translation>حدث الخطأ %1 في تشغيل الصوت.</translation>
+    </message>
+    <message>
+        <source>App DL</source>
+        <translation>تنزيل الإصدار الجديد</translation>
+    </message>
+    <message>
+        <source>App Exam.</source>
+        <translation>لم تجتز الاختبار المطلوب لهذا الجزء بعد.</translation>
+    </message>
+    <message>
+        <source>App Play %1.</source>
+        <translation>حدث الخطأ %1 أثناء تشغيل الملف.</translation>
+    </message>
+    <message>
+        <source>App UpNew.</source>
+        <translation>يتوفر إصدار جديد من البرنامج.</translation>
+    </message>
+    <message>
+        <source>App UpReq.</source>
+        <translation>لم يعد هذا الإصدار من البرنامج مدعومًا، يرجى تنزيل الإصدار الجديد وتثبيته.</translation>
+    </message>
+    <message>
+        <source>DL Incomplete.</source>
+        <translation>لم يكتمل رفع هذا الملف بعد.</translation>
+    </message>
+    <message>
+        <source>DL Unknown.</source>
+        <translation>لم يتم رفع هذا الملف أو أن الناشر حذفه من الخادم.</translation>
+    </message>
+    <message>
+        <source>DL UpReq.</source>
+        <translation>يتطلب تشغيل هذا الملف إصدارًا أحدث من البرنامج.</translation>
+    </message>
+    <message>
+        <source>Err Help</source>
+        <translation>مساعدة بشأن الخطأ</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>حدث الخطأ %1 أثناء فتح الملف.</translation>
+    </message>
+    <message>
+        <source>File Read %1.</source>
+        <translation>حدث الخطأ %1 أثناء قراءة الملف.</translation>
+    </message>
+    <message>
+        <source>File Space %1 &lt; %2.</source>
+        <translation>حرّر مساحة لا تقل عن %2 ميغابايت على القرص %1.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>حدث الخطأ %1 أثناء كتابة الملف.</translation>
+    </message>
+    <message>
+        <source>Go to Exam</source>
+        <translation>الانتقال إلى الاختبار</translation>
+    </message>
+    <message>
+        <source>Redownload</source>
+        <translation>إعادة التنزيل</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>إعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>Unknown Error %1-%2.</source>
+        <translation>حدث خطأ غير معروف %1-%2.</translation>
+    </message>
+</context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>End Exam</source>
+        <translation>إنهاء الاختبار</translation>
+    </message>
+    <message>
+        <source>Start Exam</source>
+        <translation>بدء الاختبار</translation>
+    </message>
+</context>
+<context>
+    <name>MLoad</name>
+    <message>
+        <source>Network Help</source>
+        <translation>مساعدة الشبكة</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Close APP</source>
+        <translation>إغلاق البرنامج</translation>
+    </message>
+    <message>
+        <source>DbErr.</source>
+        <translation>تعذّر فتح قاعدة بيانات البرنامج. تأكّد من إمكانية الوصول إلى مجلد بيانات البرنامج ومن وجود مساحة فارغة على القرص، ثم أعد تشغيل البرنامج.</translation>
+    </message>
+    <message>
+        <source>Error %1 while downloading from %2</source>
+        <translation>حدث الخطأ %1 أثناء التنزيل من %2</translation>
+    </message>
+</context>
+<context>
+    <name>SCourses</name>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
+    <message>
+        <source>Courses List</source>
+        <translation>قائمة الدورات</translation>
+    </message>
+    <message>
+        <source>No courses yet.</source>
+        <translation>مكتبتك فارغة. أضف مجلد دورة للبدء.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>التنزيلات المجدولة</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
+    </message>
+</context>
+<context>
+    <name>SDownloads</name>
+    <message>
+        <source>Download List</source>
+        <translation>قائمة التنزيل</translation>
+    </message>
+    <message>
+        <source>Downloads Empty.</source>
+        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;لم تتم إضافة أي ملف إلى قائمة التنزيل.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;لإضافة ملف إلى قائمة التنزيل، انقر عليه بزر الفأرة الأيمن واختر «إضافة إلى قائمة التنزيل».&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>Downloads Help</source>
+        <translation>مساعدة التنزيل</translation>
+    </message>
+    <message>
+        <source>Downloads Off.</source>
+        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;التنزيل المجدول معطّل.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل ووقت انتهائه في إعدادات البرنامج.&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>Pause/Download</source>
+        <translation>إيقاف مؤقت/تنزيل</translation>
+    </message>
+    <message>
+        <source>Reset Errors</source>
+        <translation>إعادة تعيين الأخطاء</translation>
+    </message>
+</context>
+<context>
+    <name>SSettings</name>
+    <message>
+        <source>Amplify Audio</source>
+        <translation>تضخيم الصوت</translation>
+    </message>
+    <message>
+        <source>Audio Settings</source>
+        <translation>إعدادات الصوت</translation>
+    </message>
+    <message>
+        <source>Buffer</source>
+        <translation>التخزين</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Continue Playback</source>
+        <translation>متابعة التشغيل من آخر موضع عند بدء الفيديو</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>الإخراج</translation>
+    </message>
+    <message>
+        <source>Dl Warn.</source>
+        <translation>يجب أن يبقى البرنامج مفتوحًا خلال هذه الفترة.</translation>
+    </message>
+    <message>
+        <source>Download Low Complexity File</source>
+        <translation>تنزيل الملف منخفض التعقيد</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>من الساعة</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>الإعدادات العامة</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>عالية</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>اللغة</translation>
+    </message>
+    <message>
+        <source>Language Change Restart.</source>
+        <translation>ستُطبَّق اللغة الجديدة بعد إعادة تشغيل البرنامج. هل تريد إعادة تشغيله الآن؟</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>لاحقًا</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>منخفضة</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>متوسطة</translation>
+    </message>
+    <message>
+        <source>Mono Audio</source>
+        <translation>صوت أحادي</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>إعدادات الشبكة</translation>
+    </message>
+    <message>
+        <source>Night Download</source>
+        <translation>التنزيل الليلي</translation>
+    </message>
+    <message>
+        <source>Pause on Focus Lost</source>
+        <translation>الإيقاف المؤقت والاستئناف عند مغادرة النافذة والعودة إليها</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>الجودة</translation>
+    </message>
+    <message>
+        <source>Render Video Using GPU</source>
+        <translation>عرض الفيديو باستخدام معالج الرسوميات</translation>
+    </message>
+    <message>
+        <source>Reset Database</source>
+        <translation>إعادة ضبط قاعدة بيانات البرنامج</translation>
+    </message>
+    <message>
+        <source>Reset Database?</source>
+        <translation>تؤدي إعادة ضبط البرنامج إلى حذف جميع الدورات المسجلة، لكنها لن تحذف الملفات. هل أنت متأكد من إعادة ضبط البرنامج؟</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>إعادة التشغيل</translation>
+    </message>
+    <message>
+        <source>Sample Rate</source>
+        <translation>معدل العينات</translation>
+    </message>
+    <message>
+        <source>Sample Type</source>
+        <translation>نوع العينة</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
+    </message>
+    <message>
+        <source>Settings Help</source>
+        <translation>مساعدة الإعدادات</translation>
+    </message>
+    <message>
+        <source>Till</source>
+        <translation>حتى الساعة</translation>
+    </message>
+    <message>
+        <source>Video Settings</source>
+        <translation>إعدادات الفيديو</translation>
+    </message>
+</context>
+<context>
+    <name>WCourse</name>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Change Storage Location</source>
+        <translation>تغيير موقع التخزين</translation>
+    </message>
+    <message>
+        <source>Choose New Location</source>
+        <translation>اختيار موقع جديد</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>نسخ</translation>
+    </message>
+    <message>
+        <source>Delete %1 Course?</source>
+        <translation>حذف الدورة لن يحذف ملفاتها. هل أنت متأكد من أنك تريد حذف %1؟</translation>
+    </message>
+    <message>
+        <source>Delete %1 Files?</source>
+        <translation>هل أنت متأكد من أنك تريد حذف ملفات %1؟</translation>
+    </message>
+    <message>
+        <source>Delete Course</source>
+        <translation>حذف الدورة</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>حذف الملفات</translation>
+    </message>
+    <message>
+        <source>Show Storage Location</source>
+        <translation>عرض موقع التخزين</translation>
+    </message>
+    <message>
+        <source>Support Page</source>
+        <translation>صفحة دعم الحزمة</translation>
+    </message>
+</context>
+<context>
+    <name>WDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
+    <name>WDownload</name>
+    <message>
+        <source>Delete</source>
+        <translation>حذف من قائمة التنزيل</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>حدث الخطأ %1 أثناء فتح الملف.</translation>
+    </message>
+    <message>
+        <source>File Space.</source>
+        <translation>لم تكن على القرص مساحة كافية لحفظ الملف.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>حدث الخطأ %1 أثناء كتابة الملف.</translation>
+    </message>
+</context>
+<context>
+    <name>WFoot</name>
+    <message>
+        <source>Open Sidebar</source>
+        <translation>فتح الشريط الجانبي</translation>
+    </message>
+    <message>
+        <source>Play/Pause</source>
+        <translation>تشغيل/إيقاف مؤقت</translation>
+    </message>
+</context>
+<context>
+    <name>WGain</name>
+    <message>
+        <source>Mute/Unmute</source>
+        <translation>كتم الصوت/إلغاء الكتم</translation>
+    </message>
+</context>
+<context>
+    <name>WHead</name>
+    <message>
+        <source>Always on Top</source>
+        <translation>دائمًا في المقدمة</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>خروج</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>تكبير</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>تصغير</translation>
+    </message>
+    <message>
+        <source>Normalize</source>
+        <translation>الحجم العادي</translation>
+    </message>
+</context>
+<context>
+    <name>WMain</name>
+    <message>
+        <source>Toggle Sidebar</source>
+        <translation>إظهار الشريط الجانبي أو إخفاؤه</translation>
+    </message>
+</context>
+<context>
+    <name>WMedia</name>
+    <message>
+        <source>Add to Download List</source>
+        <translation>إضافة إلى قائمة التنزيل</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Delete %1 File?</source>
+        <translation>هل أنت متأكد من أنك تريد حذف ملفات %1؟</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>حذف الملف</translation>
+    </message>
+</context>
+<context>
+    <name>WPane</name>
+    <message>
+        <source>Back to Courses</source>
+        <translation>العودة إلى الدورات</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Close Search</source>
+        <translation>إغلاق البحث</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>بحث</translation>
+    </message>
+</context>
+<context>
+    <name>Win</name>
+    <message>
+        <source>DB %1 Error.</source>
+        <translation>حدث الخطأ %1 أثناء الوصول إلى قاعدة البيانات. قد تؤدي إعادة ضبط البرنامج إلى حل المشكلة.</translation>
+    </message>
+    <message>
+        <source>Exam Active.</source>
+        <translation>لم ينتهِ الاختبار بعد.</translation>
+    </message>
+    <message>
+        <source>Rate Computation.</source>
+        <translation>تؤدي زيادة سرعة التشغيل إلى زيادة عبء المعالجة بالنسبة نفسها، وقد تسبب تقطع التشغيل في الأجهزة ذات المعالج الضعيف.</translation>
+    </message>
+    <message>
+        <source>Reset APP</source>
+        <translation>إعادة ضبط البرنامج</translation>
+    </message>
+    <message>
+        <source>Understand</source>
+        <translation>فهمت</translation>
+    </message>
+</context>
+</TS>

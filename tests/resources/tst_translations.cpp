@@ -1,0 +1,311 @@
+// The four compiled translation tables: they load the way start-up loads them, give the
+// writing direction, hold the English texts the program shows, and the other three
+// translate every key of every table, keeping placeholders and markup.
+
+#include "resources/Resources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Entry
+{
+    QString context, key, text;
+};
+
+// The messages of one .ts source.
+QList<Entry> readSource(const QString &language, QString *error)
+{
+    QFile file(QStringLiteral(CORVANTA_TRANSLATIONS_DIR "/%1.ts").arg(language));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return {};
+    }
+    QList<Entry> entries;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Entry entry;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            entry.key = xml.readElementText();
+        else if (xml.name() == QLatin1String("translation")) {
+            entry.context = context;
+            entry.text = xml.readElementText();
+            entries.append(entry);
+        }
+    }
+    if (xml.hasError())
+        *error = xml.errorString();
+    return entries;
+}
+
+QStringList placeholders(const QString &text)
+{
+    QStringList found;
+    auto it = QRegularExpression(QStringLiteral("%\\d")).globalMatch(text);
+    while (it.hasNext())
+        found.append(it.next().captured());
+    found.sort();
+    return found;
+}
+
+QStringList tags(const QString &text)
+{
+    QStringList found;
+    auto it = QRegularExpression(QStringLiteral("</?\\w+")).globalMatch(text);
+    while (it.hasNext())
+        found.append(it.next().captured());
+    return found;
+}
+
+// Keys the English table leaves out on purpose: the texts show as the keys themselves.
+const QSet<QPair<QString, QString>> englishOmits = {
+    {"QObject", "DbErr."},
+    {"QObject", "Close APP"},
+    {"SSettings", "Language Change Restart."},
+    {"SSettings", "Later"},
+    {"SSettings", "Restart"},
+};
+
+// Looks a key up the way the program does, through the installed translator.
+class Installed
+{
+public:
+    explicit Installed(const QString &language)
+    {
+        loaded = translator.load(QStringLiteral(":/qm/%1.qm").arg(language));
+        if (loaded)
+            QCoreApplication::installTranslator(&translator);
+    }
+    ~Installed() { QCoreApplication::removeTranslator(&translator); }
+    bool loaded = false;
+    QTranslator translator;
+};
+
+QString lookup(const QString &context, const QString &key)
+{
+    return QCoreApplication::translate(context.toUtf8().constData(), key.toUtf8().constData());
+}
+
+} // namespace
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { corvantaInitResources(); }
+    void direction_data();
+    void direction();
+    void english_data();
+    void english();
+    void englishOmissions();
+    void complete_data();
+    void complete();
+    void letterForms_data();
+    void letterForms();
+    void sample_data();
+    void sample();
+};
+
+void TestTranslations::direction_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("English") << "English" << "ltr" << true;
+    QTest::newRow("Farsi") << "Farsi" << "rtl" << false;
+    QTest::newRow("Kurdi") << "Kurdi" << "rtl" << false;
+    // The Arabic table has no entry: the key itself comes back, which is not "ltr".
+    QTest::newRow("Arabic") << "Arabic" << "direction" << false;
+}
+
+void TestTranslations::direction()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, direction);
+    QFETCH(bool, ltr);
+    // Start-up asks for the name with the suffix; the resource has none.
+    QVERIFY(!QFile::exists(QStringLiteral(":/qm/%1.qm").arg(language)));
+    QVERIFY(QFile::exists(QStringLiteral(":/qm/%1").arg(language)));
+    Installed table(language);
+    QVERIFY(table.loaded);
+    QCOMPARE(lookup("QObject", "direction"), direction);
+    QCOMPARE(lookup("QObject", "direction") == QLatin1String("ltr"), ltr);
+}
+
+void TestTranslations::english_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    const QList<QStringList> rows = {
+        {"QObject", "Error %1 while downloading from %2", "Error %1 while downloading from %2"},
+        {"Win", "Reset APP", "Reset the Program"},
+        {"Win", "Exam Active.", "The exam is not over."},
+        {"Win", "Understand", "Understand"},
+        {"WDialog", "Close", "Close"},
+        {"WPane", "Back to Courses", "Back to Courses"},
+        {"WSPane", "Search", "Search"},
+        {"MLoad", "Network Help", "Network Help"},
+        {"WMain", "Toggle Sidebar", "Toggle Slidebar"},
+        {"WFoot", "Open Sidebar", "Open Slidebar"},
+        {"WGain", "Mute/Unmute", "Mute/Unmute"},
+        {"WHead", "Normalize", "Normalize"},
+        {"SCourses", "Courses List", "Courses List"},
+        {"SCourses", "No courses yet.", "Your library is empty. Add a course folder to begin."},
+        {"WCourse", "Support Page", "Package Support Page"},
+        {"WCourse", "Delete %1 Course?", "Deleting the course will not delete its files. Are you sure you want to delete %1?"},
+        {"WMedia", "Delete %1 File?", "Are you sure you want to delete %1 files?"},
+        {"MError", "App Aduio %1.", "Error%1 in playing audio."},
+        {"MError", "File Space %1 < %2.", "Free up at least %2 MB of space on drive %1."},
+        {"MError", "File Open %1.", "Error %1 occured while openning the file."},
+        {"MError", "Unknown Error %1-%2.", "Unknown error %1-%2 occured."},
+        {"MError", "App DL", "Download New Version"},
+        {"WDownload", "File Open %1.", "Error %1 occurred while opening the file."},
+        {"WDownload", "Delete", "Download Delete"},
+        {"SDownloads", "Downloads Help", "Download Help"},
+        {"MExam", "Start Exam", "Start exam"},
+        {"SSettings", "Device", "Output"},
+        {"SSettings", "Reset Database", "Reset Application Database"},
+        {"SSettings", "Continue Playback", "Continue Playback On Video Start"},
+    };
+    for (const QStringList &row : rows)
+        QTest::newRow(qPrintable(row[0] + ": " + row[1])) << row[0] << row[1] << row[2];
+}
+
+void TestTranslations::english()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    Installed table("English");
+    QVERIFY(table.loaded);
+    QCOMPARE(lookup(context, key), text);
+}
+
+void TestTranslations::englishOmissions()
+{
+    Installed table("English");
+    QVERIFY(table.loaded);
+    for (const auto &omitted : englishOmits)
+        QCOMPARE(lookup(omitted.first, omitted.second), omitted.second);
+    // The two notices of the downloads page are real markup in English too.
+    const QString empty = lookup("SDownloads", "Downloads Empty.");
+    QCOMPARE(tags(empty), QStringList({"<div", "<b", "</b", "</div", "<div", "</div"}));
+    QVERIFY(empty.contains("No file has been added to the download list."));
+}
+
+// Every key that any table has must be translated by Farsi, Kurdish and Arabic (Arabic
+// leaves out only "direction"), with the same placeholders and markup as the English text.
+void TestTranslations::complete_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Farsi") << "Farsi";
+    QTest::newRow("Kurdi") << "Kurdi";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
+void TestTranslations::complete()
+{
+    QFETCH(QString, language);
+    QMap<QPair<QString, QString>, QString> keys; // (context, key) -> English text or key
+    for (const QString &source : {QStringLiteral("English"), QStringLiteral("Farsi"),
+                                  QStringLiteral("Kurdi"), QStringLiteral("Arabic")}) {
+        QString error;
+        const QList<Entry> entries = readSource(source, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(source + ": " + error));
+        QVERIFY(entries.size() > 90);
+        for (const Entry &e : entries)
+            if (source == QLatin1String("English") || !keys.contains({e.context, e.key}))
+                keys[{e.context, e.key}] = source == QLatin1String("English") ? e.text : e.key;
+    }
+    Installed table(language);
+    QVERIFY(table.loaded);
+    const QRegularExpression arabicScript(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const QString &context = it.key().first, &key = it.key().second;
+        const QString where = language + " " + context + " \"" + key + "\"";
+        const QString text = lookup(context, key);
+        if (context == QLatin1String("QObject") && key == QLatin1String("direction")) {
+            QCOMPARE(text, language == QLatin1String("Arabic") ? QStringLiteral("direction") : QStringLiteral("rtl"));
+            continue;
+        }
+        QVERIFY2(text != key, qPrintable(where + " is not translated"));
+        QVERIFY2(text.contains(arabicScript), qPrintable(where + ": " + text));
+        QVERIFY2(placeholders(text) == placeholders(it.value()), qPrintable(where + ": " + text));
+        QVERIFY2(tags(text) == tags(it.value()), qPrintable(where + ": " + text));
+        QVERIFY2(text.trimmed() == text, qPrintable(where));
+    }
+}
+
+// Persian and Kurdish write yeh and keheh in their own forms; Arabic in its own.
+void TestTranslations::letterForms_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("foreign");
+    QTest::newRow("Farsi") << "Farsi" << QStringLiteral("[\\x{064A}\\x{0643}\\x{0649}]");
+    QTest::newRow("Kurdi") << "Kurdi" << QStringLiteral("[\\x{064A}\\x{0643}\\x{0649}]");
+    QTest::newRow("Arabic") << "Arabic" << QStringLiteral("[\\x{06CC}\\x{06A9}\\x{06AF}\\x{067E}\\x{0686}\\x{0698}\\x{06D5}]");
+}
+
+void TestTranslations::letterForms()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, foreign);
+    QString error;
+    const QList<Entry> entries = readSource(language, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QRegularExpression wrong(foreign);
+    for (const Entry &e : entries)
+        QVERIFY2(!e.text.contains(wrong), qPrintable(e.context + " " + e.key + ": " + e.text));
+}
+
+void TestTranslations::sample_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fa Win") << "Farsi" << "Win" << "Exam Active." << QStringLiteral("آزمون هنوز تمام نشده است.");
+    QTest::newRow("fa WHead") << "Farsi" << "WHead" << "Full Screen" << QStringLiteral("تمام صفحه");
+    QTest::newRow("fa SSettings") << "Farsi" << "SSettings" << "Language" << QStringLiteral("زبان");
+    QTest::newRow("fa MExam") << "Farsi" << "MExam" << "Start Exam" << QStringLiteral("شروع آزمون");
+    QTest::newRow("ckb SCourses") << "Kurdi" << "SCourses" << "Settings" << QStringLiteral("ڕێکخستنەکان");
+    QTest::newRow("ckb WDialog") << "Kurdi" << "WDialog" << "Close" << QStringLiteral("داخستن");
+    QTest::newRow("ckb SSettings") << "Kurdi" << "SSettings" << "Language" << QStringLiteral("زمان");
+    QTest::newRow("ar WHead") << "Arabic" << "WHead" << "Minimize" << QStringLiteral("تصغير");
+    QTest::newRow("ar SSettings") << "Arabic" << "SSettings" << "Language" << QStringLiteral("اللغة");
+    QTest::newRow("ar WSPane") << "Arabic" << "WSPane" << "Search" << QStringLiteral("بحث");
+    // The same key in two contexts keeps each context's text.
+    QTest::newRow("en MError file") << "English" << "MError" << "File Write %1." << "Error %1 occured while writing the file.";
+    QTest::newRow("en WDownload file") << "English" << "WDownload" << "File Write %1." << "Error %1 occurred while writing the file.";
+    // A key looked up in the wrong context is not translated.
+    QTest::newRow("fa wrong context") << "Farsi" << "WHead" << "Language" << "Language";
+}
+
+void TestTranslations::sample()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, context);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    Installed table(language);
+    QVERIFY(table.loaded);
+    QCOMPARE(lookup(context, key), text);
+}
+
+QTEST_GUILESS_MAIN(TestTranslations)
+#include "tst_translations.moc"
