@@ -34,6 +34,7 @@ struct TavrelContext {
     int64_t count;           // entries accepted from the table
     int64_t current;         // table position of the next packet; outside 0..count-1 = end
     int64_t audioCount;      // NA
+    int64_t videoCount;      // NV
     int64_t audioDuration;   // D, microseconds
     int64_t window;          // W: audio packets in five seconds
     int retry;               // the last read was cut short: reposition before the next one
@@ -261,6 +262,7 @@ int readHeaderFields(AVFormatContext *s, TavrelContext *c)
     s->start_time = 0;
     s->duration = durationSeconds * Tavrel::microseconds;
 
+    c->videoCount = videoCount;
     if (const int ret = readTable(s, c, videoCount))
         return ret;
     return buildIndex(s, c);
@@ -470,4 +472,12 @@ int64_t tavrelEntryCount(const AVFormatContext *ctx)
 {
     const TavrelContext *c = tavrelContext(ctx);
     return c ? c->count : -1;
+}
+
+int64_t tavrelPacketCount(const AVFormatContext *ctx, int streamIndex)
+{
+    const TavrelContext *c = tavrelContext(ctx);
+    if (!c || streamIndex < 0 || streamIndex > c->hasVideo)
+        return -1;
+    return streamIndex == 0 ? c->audioCount : c->videoCount;
 }

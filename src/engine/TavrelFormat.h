@@ -70,3 +70,7 @@ int64_t tavrelNextPosition(const AVFormatContext *ctx);
 
 // Number of packets in the table (NA + NV); -1 when ctx is not a tavrel context.
 int64_t tavrelEntryCount(const AVFormatContext *ctx);
+
+// Number of packets of stream 0 (NA) or 1 (NV) as the header declares them; -1 when ctx is
+// not a tavrel context or has no such stream.
+int64_t tavrelPacketCount(const AVFormatContext *ctx, int streamIndex);

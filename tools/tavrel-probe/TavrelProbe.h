@@ -1,0 +1,16 @@
+// tavrel-probe: prints what the program's own reader makes of a tavrel file, one JSON
+// object per line (stream summary, then packets or seek results). The tool's main() and
+// the tests call the same function.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace TavrelProbe {
+inline constexpr char usage[] = "usage: tavrel-probe FILE [--seek T_US:FLAGS[@POS]]...\n";
+
+// arguments without the program name. Appends the lines to *out (each ending in "\n")
+// and a usage or error text meant for standard error to *err; returns the exit status:
+// 0 done, 1 the file could not be opened or read, 2 wrong arguments.
+int run(const QStringList &arguments, QByteArray *out, QByteArray *err);
+} // namespace TavrelProbe
