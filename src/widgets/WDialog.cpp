@@ -135,7 +135,10 @@ void WDialog::open()
 {
     if (answerFromSeam())
         return;
-    QDialog::open();
+    // QDialog::open() would make the dialog window-modal, which leaves a dialog without a
+    // parent blocking nothing; shown as it is, it stays application-modal.
+    setResult(QDialog::Rejected);
+    show();
 }
 
 void WDialog::setAnswer(Answer hook)

@@ -134,7 +134,8 @@ private slots:
         dialog->setMessage(QStringLiteral("Rate Computation."), true);
         // Reaching this line means the caller was not blocked.
         QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
         QVERIFY(dialog->clickButton(QStringLiteral("Understand")));
         QVERIFY(!dialog->isVisible());
         QVERIFY(!dialog->clickButton(QStringLiteral("Missing")));
