@@ -59,6 +59,8 @@ public:
     qint64 audioBytesTaken() const { return bytesTaken; }     // audio taken off the queue and kept
     qint64 audioBytesWritten() const { return bytesWritten; } // accepted by the device
     int period() const { return periodBytes; }
+    // The format of the current or last run; read it only while the loop is not starting.
+    QAudioFormat outputFormat() const { return format; }
 
 signals:
     // Emitted on the player's thread. The receiver owns the frame; with no receiver the

@@ -1,5 +1,5 @@
 # Decoder, playback thread and the sound devices.
-set(decoder_sources
+add_library(corvanta_decoder STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Player.h
   ${CMAKE_CURRENT_LIST_DIR}/audio/SoundDevice.h
@@ -11,6 +11,17 @@ set(decoder_sources
   ${CMAKE_CURRENT_LIST_DIR}/audio/NullSoundDevice.h
   ${CMAKE_CURRENT_LIST_DIR}/audio/OutputChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio/OutputChoice.h)
-add_library(corvanta_decoder STATIC ${decoder_sources})
 target_link_libraries(corvanta_decoder PUBLIC corvanta_mediaitem Qt5::Core Qt5::Multimedia PkgConfig::FFMPEG)
 target_link_libraries(corvanta_engine INTERFACE corvanta_decoder)
+
+# The Decoder itself needs the container reader, the stream reader and the settings record.
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/reader.cmake AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/tavrel.cmake
+   AND EXISTS ${PROJECT_SOURCE_DIR}/src/store/store.cmake)
+  target_sources(corvanta_decoder PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Decoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Decoder.h)
+  target_link_libraries(corvanta_decoder PUBLIC corvanta_reader corvanta_tavrel corvanta_store Qt5::Sql)
+  set(CORVANTA_HAVE_DECODER ON CACHE INTERNAL "the Decoder is part of corvanta_decoder")
+else()
+  set(CORVANTA_HAVE_DECODER OFF CACHE INTERNAL "the Decoder is part of corvanta_decoder")
+endif()

@@ -1,0 +1,694 @@
+#include "engine/Decoder.h"
+
+#include "engine/Downloader.h"
+#include "engine/MediaSource.h"
+#include "engine/Player.h"
+#include "engine/TavrelFormat.h"
+#include "engine/audio/QtSoundDevice.h"
+#include "store/Settings.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QMetaMethod>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void fail(int code, int detail = 0)
+{
+    throw MediaError{code, detail, QString()};
+}
+
+// A fully transparent picture, so the overlay always has its second input even when the
+// course supplies none.
+AVFrame *transparentPicture()
+{
+    AVFrame *picture = av_frame_alloc();
+    if (!picture)
+        return nullptr;
+    picture->format = AV_PIX_FMT_YUVA420P;
+    picture->width = 2;
+    picture->height = 2;
+    picture->sample_aspect_ratio = AVRational{1, 1};
+    if (av_frame_get_buffer(picture, 0) < 0) {
+        av_frame_free(&picture);
+        return nullptr;
+    }
+    const uint8_t fill[4] = {16, 128, 128, 0}; // black, no alpha
+    for (int plane = 0; plane < 4; ++plane) {
+        const int rows = plane == 1 || plane == 2 ? 1 : 2;
+        for (int y = 0; y < rows; ++y)
+            memset(picture->data[plane] + y * picture->linesize[plane], fill[plane], size_t(picture->linesize[plane]));
+    }
+    return picture;
+}
+
+} // namespace
+
+Decoder::Options Decoder::Options::from(const Settings &s)
+{
+    Options o;
+    o.pcont = s.pcont;
+    o.vlow = s.vlow;
+    o.vgpu = s.vgpu;
+    o.vquality = s.vquality;
+    o.aamp = s.aamp;
+    o.pcache = s.pcache;
+    o.audio.device = s.adevice;
+    o.audio.mono = s.amono;
+    o.audio.rate = s.arate;
+    o.audio.sample = s.asample;
+    return o;
+}
+
+Decoder::Decoder(std::unique_ptr<SoundDevice> sound)
+{
+    qRegisterMetaType<MediaItem *>("MediaItem*");
+    qRegisterMetaType<AVFrame *>("AVFrame*");
+    av_log_set_level(AV_LOG_QUIET);
+    if (!sound)
+        sound = std::make_unique<QtSoundDevice>();
+    playback = std::make_unique<Player>(std::move(sound), &stopping);
+    downloader = std::make_unique<Downloader>();
+    if (AVFrame *picture = transparentPicture())
+        overlayPictures.append(picture);
+
+    // Pictures and device failures come from the Player's thread and go out as the
+    // decoder's own signals; a picture nobody takes is freed rather than lost.
+    connect(playback.get(), &Player::Paint, this, [this](AVFrame *frame) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
+            emit Paint(frame);
+        else
+            av_frame_free(&frame);
+    }, Qt::DirectConnection);
+    connect(playback.get(), &Player::Error, this, &Decoder::Error, Qt::DirectConnection);
+
+    moveToThread(this);
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder()
+{
+    if (isRunning())
+        stop(true);
+    downloader.reset();
+    playback.reset();
+    for (AVFrame *picture : qAsConst(overlayPictures))
+        av_frame_free(&picture);
+}
+
+void Decoder::setCourse(const QString &folder, const QString &base)
+{
+    mediaFolder = folder;
+    remoteBase = base;
+}
+
+void Decoder::play(MediaItem *item)
+{
+    play(item, Options::from(Settings::get()));
+}
+
+void Decoder::play(MediaItem *item, const Options &opts)
+{
+    ++pendingPlays;
+    int resume = 0;
+    if (opts.pcont && QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen()) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+        query.addBindValue(item->id);
+        if (query.exec() && query.next())
+            resume = query.value(0).toInt();
+    }
+    const bool low = opts.vlow && item->hasLow();
+    Item it;
+    it.item = item;
+    it.folder = mediaFolder;
+    it.remoteBase = remoteBase;
+    it.name = item->baseName(low);
+    it.size = low ? item->lowSize : item->size;
+    it.hostMask = low ? item->lowHostMask : item->hostMask;
+    QMetaObject::invokeMethod(this, [this, it, opts, resume] {
+        open(it, opts, resume);
+        --pendingPlays;
+    }, Qt::QueuedConnection);
+}
+
+void Decoder::stop(bool wait)
+{
+    stopping = true;
+    playback->stopPlayer();
+    if (wait) {
+        quit();
+        QThread::wait();
+    }
+}
+
+bool Decoder::setPlaying(int state)
+{
+    if (stopping)
+        return false;
+    if (!playback->isRunningLoop() && state == 0)
+        return false;
+    const bool on = state < 0 ? !playback->isPlaying() : state != 0;
+    playback->setPlaying(on);
+    return on;
+}
+
+void Decoder::setRate(double factor)
+{
+    rate = factor;
+    ratePending = true;
+}
+
+void Decoder::setVolume(double factor)
+{
+    volume = factor;
+    volumePending = true;
+}
+
+void Decoder::seek(int seconds, int flags)
+{
+    if (seekPending || !opened)
+        return;
+    seekSeconds = seconds;
+    if (seconds <= available) {
+        seekFlags = flags;
+        seekPending = true;
+        playback->clear();
+    }
+}
+
+void Decoder::setSize(QSize size)
+{
+    targetWidth = size.width();
+    targetHeight = size.height();
+    resizePending = true;
+}
+
+void Decoder::setOverlayPictures(const QVector<AVFrame *> &pictures)
+{
+    QMetaObject::invokeMethod(this, [this, pictures] {
+        for (AVFrame *picture : qAsConst(overlayPictures))
+            av_frame_free(&picture);
+        overlayPictures = pictures;
+        if (overlayPictures.isEmpty()) {
+            if (AVFrame *picture = transparentPicture())
+                overlayPictures.append(picture);
+        }
+    }, Qt::QueuedConnection);
+}
+
+QString Decoder::number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString Decoder::audioSourceArgs(int rate, const char *format, quint64 mask, int num, int den)
+{
+    return QStringLiteral("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:time_base=%4/%5")
+        .arg(rate)
+        .arg(QString::fromLatin1(format))
+        .arg(mask, 0, 16)
+        .arg(num)
+        .arg(den);
+}
+
+QString Decoder::videoSourceArgs(int width, int height, int pixelFormat, int sarNum, int sarDen, int num, int den)
+{
+    return QStringLiteral("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
+        .arg(width)
+        .arg(height)
+        .arg(pixelFormat)
+        .arg(sarNum)
+        .arg(sarDen)
+        .arg(num)
+        .arg(den);
+}
+
+QString Decoder::scaleArgs(int width, int height, int quality)
+{
+    const char *flags = quality == 3 ? "neighbor" : quality == 2 ? "bilinear" : "bicubic";
+    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+        .arg(width)
+        .arg(height)
+        .arg(QLatin1String(flags));
+}
+
+// ---- Opening -------------------------------------------------------------------------
+
+void Decoder::open(const Item &item, const Options &opts, int resume)
+{
+    options = opts;
+    seekPending = false;
+    seeked = false;
+    stopping = false;
+    videoFrameCount = 0;
+    available = -1;
+    lastAudioSecond = -1;
+    durationSeconds = -1;
+    emit Playing(-1);
+
+    downloader->setRemoteBase(item.remoteBase);
+    QFile file(QDir(item.folder).filePath(item.name + QStringLiteral(".tavrel")));
+    MediaSource source(*downloader, file, item.size, stopping, seekPending);
+    source.setCacheMiB(opts.pcache);
+    source.setPlayOut([this] { playback->drainWait(); });
+    connect(&source, &MediaSource::Loading, this, &Decoder::Loading, Qt::DirectConnection);
+    connect(&source, &MediaSource::Downloading, this, [this](int seconds) {
+        available = seconds;
+        emit Downloading(seconds);
+    }, Qt::DirectConnection);
+
+    try {
+        openItem(item, file, source, resume);
+    } catch (const MediaError &e) {
+        if (!stopping && e.code != 0)
+            emit Error(e.code, e.detail, e.text);
+    }
+
+    playback->stopPlayer();
+    downloader->stop();
+    file.close();
+    cleanup();
+}
+
+void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int resume)
+{
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        fail(11, int(file.error()));
+    if (!source.startDownload(item.name, item.hostMask))
+        source.waitUntilReady();
+
+    openContainer(source);
+    for (unsigned i = 0; i < formatContext->nb_streams; ++i) {
+        if (stopping)
+            fail(0);
+        AVStream *stream = formatContext->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !videoStream)
+            setUpVideo(stream);
+        else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !audioStream)
+            setUpAudio(stream);
+    }
+    if (stopping)
+        fail(0);
+    opened = true;
+    emit Started(item.item, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
+
+    if (audioStream)
+        source.setAudioIndex(audioStream, durationSeconds);
+    if (resume < source.availability() && durationSeconds - resume > 30) {
+        seekSeconds = resume;
+        if (resume != 0)
+            seekPending = true;
+    }
+    decodeLoop(source);
+}
+
+void Decoder::openContainer(MediaSource &source)
+{
+    formatContext = avformat_alloc_context();
+    if (!formatContext)
+        fail(600);
+    auto *buffer = static_cast<uint8_t *>(av_malloc(MediaSource::bufferSize));
+    if (buffer)
+        io = avio_alloc_context(buffer, MediaSource::bufferSize, 0, &source, &MediaSource::readPacket,
+                                nullptr, &MediaSource::seekPacket);
+    if (!io) {
+        av_free(buffer);
+        fail(601);
+    }
+    int r = tavrelOpenInput(&formatContext, io);
+    if (r < 0) {
+        source.rethrow();
+        fail(602, r);
+    }
+    r = avformat_find_stream_info(formatContext, nullptr);
+    if (r < 0) {
+        source.rethrow();
+        fail(603, r);
+    }
+    durationSeconds = int(formatContext->duration / 1000000);
+    packet = av_packet_alloc();
+    audioFrame = av_frame_alloc();
+    videoFrame = av_frame_alloc();
+    if (!packet || !audioFrame || !videoFrame)
+        fail(600);
+}
+
+AVFilterContext *Decoder::makeFilter(AVFilterGraph *graph, const char *filter, const char *name,
+                                     const QString &args, int createError, int initError, int threads,
+                                     int threadType)
+{
+    const AVFilter *type = avfilter_get_by_name(filter);
+    AVFilterContext *ctx = type ? avfilter_graph_alloc_filter(graph, type, name) : nullptr;
+    if (!ctx)
+        fail(createError);
+    if (threads > 0)
+        ctx->nb_threads = threads;
+    if (threadType != 0)
+        ctx->thread_type = threadType;
+    const QByteArray a = args.toUtf8();
+    const int r = avfilter_init_str(ctx, a.isEmpty() ? nullptr : a.constData());
+    if (r < 0)
+        fail(initError, r);
+    return ctx;
+}
+
+void Decoder::setUpAudio(AVStream *stream)
+{
+    audioStream = stream;
+    audioTimeBaseNum = stream->time_base.num;
+    audioTimeBaseDen = stream->time_base.den;
+
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        fail(640);
+    audioCodec = avcodec_alloc_context3(codec);
+    if (!audioCodec)
+        fail(641);
+    audioCodec->thread_count = 1;
+    int r = avcodec_parameters_to_context(audioCodec, stream->codecpar);
+    if (r < 0)
+        fail(642, r);
+    r = avcodec_open2(audioCodec, codec, nullptr);
+    if (r < 0)
+        fail(643, r);
+    sampleRate = audioCodec->sample_rate;
+
+    audioGraph = avfilter_graph_alloc();
+    if (!audioGraph)
+        fail(644);
+    audioGraph->nb_threads = 1;
+
+    // A decoder that names only a channel count gets the usual layout for it.
+    quint64 mask = audioCodec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? audioCodec->ch_layout.u.mask : 0;
+    if (mask == 0) {
+        AVChannelLayout layout;
+        av_channel_layout_default(&layout, qMax(1, audioCodec->ch_layout.nb_channels));
+        mask = layout.u.mask;
+    }
+    const char *sampleFormat = av_get_sample_fmt_name(audioCodec->sample_fmt);
+    audioIn = makeFilter(audioGraph, "abuffer", "ain",
+                         audioSourceArgs(sampleRate, sampleFormat ? sampleFormat : "", mask, audioTimeBaseNum,
+                                         audioTimeBaseDen),
+                         645, 646);
+    AVFilterContext *tempo = makeFilter(audioGraph, "atempo", "atempo",
+                                        QStringLiteral("tempo=%1").arg(number(rate)), 647, 648);
+    AVFilterContext *gain = makeFilter(audioGraph, "volume", "avolume",
+                                       QStringLiteral("volume=%1").arg(number((options.aamp + 1) * volume)), 649, 650);
+
+    const OutputChoice choice = chooseOutput(playback->sound(), options.audio, audioCodec->ch_layout.nb_channels);
+    AVFilterContext *format = makeFilter(audioGraph, "aformat", "aformat",
+                                         QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
+                                             .arg(choice.format.sampleRate())
+                                             .arg(QString::fromLatin1(choice.sampleFormat))
+                                             .arg(choice.format.channelCount()),
+                                         651, 652);
+    audioOut = makeFilter(audioGraph, "abuffersink", "aout", QString(), 653, 654);
+
+    if (avfilter_link(audioIn, 0, tempo, 0) < 0)
+        fail(655);
+    if (avfilter_link(tempo, 0, gain, 0) < 0)
+        fail(656);
+    if (avfilter_link(gain, 0, format, 0) < 0)
+        fail(657);
+    if (avfilter_link(format, 0, audioOut, 0) < 0)
+        fail(658);
+    r = avfilter_graph_config(audioGraph, nullptr);
+    if (r < 0)
+        fail(659, r);
+
+    playback->startPlayback(choice.device, choice.format);
+}
+
+void Decoder::setUpVideo(AVStream *stream)
+{
+    videoStream = stream;
+    videoTimeBaseNum = stream->time_base.num;
+    videoTimeBaseDen = stream->time_base.den;
+
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        fail(610);
+    videoCodec = avcodec_alloc_context3(codec);
+    if (!videoCodec)
+        fail(611);
+    int r = avcodec_parameters_to_context(videoCodec, stream->codecpar);
+    if (r < 0)
+        fail(612, r);
+    videoCodec->thread_count = 1;
+    videoCodec->thread_type = FF_THREAD_FRAME;
+    r = avcodec_open2(videoCodec, codec, nullptr);
+    if (r < 0)
+        fail(613, r);
+
+    videoGraph = avfilter_graph_alloc();
+    if (!videoGraph)
+        fail(614);
+    videoGraph->thread_type = AVFILTER_THREAD_SLICE;
+    videoGraph->nb_threads = options.vgpu ? 1 : 4;
+
+    videoIn = makeFilter(videoGraph, "buffer", "vin",
+                         videoSourceArgs(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
+                                         videoCodec->sample_aspect_ratio.num, videoCodec->sample_aspect_ratio.den,
+                                         videoTimeBaseNum, videoTimeBaseDen),
+                         615, 616);
+    const AVFrame *picture = overlayPictures.value(0);
+    if (!picture)
+        fail(617);
+    overlayIn = makeFilter(videoGraph, "buffer", "voin",
+                           videoSourceArgs(picture->width, picture->height, picture->format,
+                                           picture->sample_aspect_ratio.num, picture->sample_aspect_ratio.den,
+                                           videoTimeBaseNum, videoTimeBaseDen),
+                           617, 618);
+    AVFilterContext *over = makeFilter(videoGraph, "overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 619,
+                                       620, 1);
+    if (avfilter_link(videoIn, 0, over, 0) < 0)
+        fail(621);
+    if (avfilter_link(overlayIn, 0, over, 1) < 0)
+        fail(622);
+    videoOut = makeFilter(videoGraph, "buffersink", "vout", QString(), 623, 624);
+
+    if (options.vgpu) {
+        if (avfilter_link(over, 0, videoOut, 0) < 0)
+            fail(631);
+    } else {
+        AVFilterContext *scale = makeFilter(videoGraph, "scale", "vscale",
+                                            scaleArgs(targetWidth, targetHeight, options.vquality), 626, 626, 0,
+                                            AVFILTER_THREAD_SLICE);
+        const AVFilter *formatFilter = avfilter_get_by_name("format");
+        AVFilterContext *format = formatFilter ? avfilter_graph_alloc_filter(videoGraph, formatFilter, "vformat") : nullptr;
+        if (!format)
+            fail(716);
+        r = avfilter_init_str(format, "pix_fmts=rgb32");
+        if (r < 0)
+            fail(627, r);
+        if (avfilter_link(over, 0, scale, 0) < 0)
+            fail(628);
+        if (avfilter_link(scale, 0, format, 0) < 0)
+            fail(629);
+        if (avfilter_link(format, 0, videoOut, 0) < 0)
+            fail(630);
+    }
+    r = avfilter_graph_config(videoGraph, nullptr);
+    if (r < 0)
+        fail(632, r);
+}
+
+// ---- Decode loop ---------------------------------------------------------------------
+
+void Decoder::decodeLoop(MediaSource &source)
+{
+    while (!stopping) {
+        if (seekPending)
+            runSeek();
+        runCommands();
+
+        av_packet_unref(packet);
+        const int r = av_read_frame(formatContext, packet);
+        if (r < 0) {
+            source.rethrow(); // a failure met inside the input context, or the stop record
+            if (stopping)
+                break;
+            if (r == AVERROR(EAGAIN))
+                continue;
+            if (r != AVERROR_EOF)
+                fail(706, r);
+            endOfMedia();
+            continue;
+        }
+        if (audioStream && packet->stream_index == audioStream->index)
+            audioStep(packet);
+        else if (videoStream && packet->stream_index == videoStream->index)
+            videoStep(packet);
+    }
+}
+
+void Decoder::runSeek()
+{
+    AVStream *stream = videoStream ? videoStream : audioStream;
+    const AVRational tb = stream->time_base;
+    int64_t target = int64_t(seekSeconds) * tb.den / qMax(1, tb.num);
+    if (stream->duration > 0)
+        target = qMin<int64_t>(target, stream->duration);
+    target = qMax<int64_t>(target, 0);
+    if (videoStream) {
+        av_seek_frame(formatContext, videoStream->index, target, seekFlags);
+        avcodec_flush_buffers(videoCodec);
+        playback->clear();
+        playback->setResync();
+    } else {
+        av_seek_frame(formatContext, audioStream->index, target, AVSEEK_FLAG_ANY);
+        // The loop may have queued a frame or two of the old position after the caller's
+        // clear; they would be heard as a click.
+        playback->clear();
+    }
+    if (audioCodec)
+        avcodec_flush_buffers(audioCodec);
+    avformat_flush(formatContext);
+    avio_flush(io);
+    videoFrameCount = 0;
+    seekPending = false;
+    seeked = true;
+}
+
+void Decoder::runCommands()
+{
+    char reply[64];
+    if (resizePending && videoGraph && !options.vgpu) {
+        const QByteArray w = QByteArray::number(int(targetWidth));
+        const QByteArray h = QByteArray::number(int(targetHeight));
+        int r = avfilter_graph_send_command(videoGraph, "vscale", "w", w.constData(), reply, sizeof reply, 0);
+        if (r < 0)
+            fail(702, r);
+        r = avfilter_graph_send_command(videoGraph, "vscale", "h", h.constData(), reply, sizeof reply, 0);
+        if (r < 0)
+            fail(703, r);
+        resizePending = false;
+    }
+    if (ratePending && audioGraph) {
+        const QByteArray a = number(rate).toLatin1();
+        const int r = avfilter_graph_send_command(audioGraph, "atempo", "tempo", a.constData(), reply, sizeof reply, 0);
+        if (r < 0)
+            fail(704, r);
+    }
+    if (volumePending && audioGraph) {
+        const QByteArray a = number((options.aamp + 1) * volume).toLatin1();
+        const int r = avfilter_graph_send_command(audioGraph, "avolume", "volume", a.constData(), reply, sizeof reply, 0);
+        if (r < 0)
+            fail(705, r);
+    }
+    if (audioGraph) {
+        ratePending = false;
+        volumePending = false;
+    }
+}
+
+void Decoder::audioStep(AVPacket *k)
+{
+    if (avcodec_send_packet(audioCodec, k) < 0 || avcodec_receive_frame(audioCodec, audioFrame) < 0)
+        return;
+    const int second = int(int64_t(audioTimeBaseNum) * k->pts / qMax(1, audioTimeBaseDen));
+    if (second != lastAudioSecond) {
+        lastAudioSecond = second;
+        emit Playing(second, seeked);
+        seeked = false;
+    }
+    const int r = av_buffersrc_add_frame_flags(audioIn, audioFrame,
+                                               AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    av_frame_unref(audioFrame);
+    if (r < 0)
+        return;
+    for (;;) {
+        AVFrame *out = av_frame_alloc();
+        if (!out || av_buffersink_get_frame(audioOut, out) < 0) {
+            av_frame_free(&out);
+            break;
+        }
+        playback->append(out);
+    }
+}
+
+void Decoder::videoStep(AVPacket *k)
+{
+    if (avcodec_send_packet(videoCodec, k) < 0 || avcodec_receive_frame(videoCodec, videoFrame) < 0)
+        return;
+    ++videoDecoded;
+    const double m = videoFrameCount;
+    videoFrameCount = m + 1;
+    if (dropping && m != 0 && !playback->isResyncing()
+        && (std::fmod(videoFrameCount, rate) >= 1 || playback->count() <= 3)) {
+        av_frame_unref(videoFrame);
+        ++videoDropped;
+        return;
+    }
+    AVFrame *picture = overlayPictures.first();
+    picture->pts = videoFrame->pts;
+    if (av_buffersrc_add_frame_flags(overlayIn, picture, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+        av_frame_unref(videoFrame);
+        fail(712);
+    }
+    const int r = av_buffersrc_add_frame_flags(videoIn, videoFrame, AV_BUFFERSRC_FLAG_KEEP_REF);
+    av_frame_unref(videoFrame);
+    if (r < 0)
+        fail(713, r);
+    AVFrame *out = av_frame_alloc();
+    if (out && av_buffersink_get_frame(videoOut, out) >= 0)
+        playback->append(out);
+    else
+        av_frame_free(&out);
+}
+
+void Decoder::endOfMedia()
+{
+    playback->drainWait();
+    emit Playing(-2);
+    if (!stopping && playback->isRunningLoop())
+        playback->setPlaying(false);
+    if (!seekPending && opened && available >= 0) {
+        seekSeconds = 0;
+        seekFlags = 0;
+        seekPending = true;
+        playback->clear();
+        return;
+    }
+    // Nothing to rewind to: wait for a seek or the stop instead of reading the end again.
+    while (!stopping && !seekPending)
+        QThread::msleep(50);
+}
+
+void Decoder::cleanup()
+{
+    audioStream = nullptr;
+    videoStream = nullptr;
+    opened = false;
+    avcodec_free_context(&audioCodec);
+    avfilter_graph_free(&audioGraph);
+    avcodec_free_context(&videoCodec);
+    avfilter_graph_free(&videoGraph);
+    audioIn = audioOut = videoIn = overlayIn = videoOut = nullptr;
+    // The format context goes first: closing it may still touch the input context.
+    avformat_close_input(&formatContext);
+    if (io) {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+    av_packet_free(&packet);
+    av_frame_free(&audioFrame);
+    av_frame_free(&videoFrame);
+}

@@ -1,0 +1,284 @@
+#include "tools/corvanta-playback/PlaybackRun.h"
+
+#include "engine/Player.h"
+#include "engine/audio/CaptureSoundDevice.h"
+#include "engine/audio/NullSoundDevice.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+const char PlaybackOptions::usage[] =
+    "usage: corvanta-playback FILE.tavrel [--rate R] [--volume V] [--seek S@T ...]\n"
+    "         [--audio qt|capture|fast] [--vgpu] [--quality 1|2|3] [--size WxH]\n"
+    "         [--remote LIDHEX/CIDHEX --bytes SIZE --hosts MASK] [--no-drop] [--timeout SECONDS]\n"
+    "  --seek S@T   seek to second S when the position reaches second T; +S@T and -S@T jump\n"
+    "               S seconds forward or back from the reported second\n"
+    "  --no-drop    filter every video frame (benchmark)\n";
+
+QString PlaybackOptions::parse(const QStringList &args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--rate") && hasValue) {
+            rate = args.at(++i).toDouble(&ok);
+            ok = ok && rate >= 0.5 && rate <= 100;
+        } else if (a == QLatin1String("--volume") && hasValue) {
+            volume = args.at(++i).toDouble(&ok);
+            ok = ok && volume >= 0;
+        } else if (a == QLatin1String("--seek") && hasValue) {
+            static const QRegularExpression pattern(QStringLiteral("^([+-]?)(\\d+)@(\\d+)$"));
+            const auto m = pattern.match(args.at(++i));
+            ok = m.hasMatch();
+            if (ok) {
+                Seek s;
+                s.relative = !m.captured(1).isEmpty();
+                s.target = m.captured(2).toInt() * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+                s.at = m.captured(3).toInt();
+                seeks.append(s);
+            }
+        } else if (a == QLatin1String("--audio") && hasValue) {
+            audio = args.at(++i);
+            ok = audio == QLatin1String("qt") || audio == QLatin1String("capture") || audio == QLatin1String("fast");
+        } else if (a == QLatin1String("--vgpu")) {
+            vgpu = true;
+        } else if (a == QLatin1String("--quality") && hasValue) {
+            quality = args.at(++i).toInt(&ok);
+            ok = ok && quality >= 1 && quality <= 3;
+        } else if (a == QLatin1String("--size") && hasValue) {
+            const QStringList wh = args.at(++i).split(QLatin1Char('x'));
+            bool okw = false, okh = false;
+            if (wh.size() == 2)
+                size = QSize(wh[0].toInt(&okw), wh[1].toInt(&okh));
+            ok = okw && okh && size.width() > 0 && size.height() > 0;
+        } else if (a == QLatin1String("--remote") && hasValue) {
+            remote = args.at(++i);
+            ok = QRegularExpression(QStringLiteral("^[0-9a-fA-F]{24}/[0-9a-fA-F]{24}$")).match(remote).hasMatch();
+        } else if (a == QLatin1String("--bytes") && hasValue) {
+            bytes = args.at(++i).toLongLong(&ok);
+            ok = ok && bytes > 0;
+        } else if (a == QLatin1String("--hosts") && hasValue) {
+            hosts = args.at(++i).toInt(&ok, 0);
+        } else if (a == QLatin1String("--no-drop")) {
+            dropping = false;
+        } else if (a == QLatin1String("--timeout") && hasValue) {
+            timeoutSeconds = args.at(++i).toInt(&ok);
+        } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {
+            file = a;
+        } else {
+            return QStringLiteral("unknown or incomplete option: %1").arg(a);
+        }
+        if (!ok)
+            return QStringLiteral("bad value for %1").arg(a);
+    }
+    if (file.isEmpty())
+        return QStringLiteral("no file given");
+    if (!remote.isEmpty() && bytes <= 0)
+        return QStringLiteral("--remote needs --bytes");
+    return {};
+}
+
+PlaybackRun::PlaybackRun(const PlaybackOptions &o) : options(o)
+{
+}
+
+PlaybackRun::~PlaybackRun()
+{
+    if (decoder)
+        decoder->stop(true);
+}
+
+QString PlaybackRun::start()
+{
+    const QFileInfo info(options.file);
+    QString folderPath = info.absolutePath();
+    const QString base = info.completeBaseName();
+    static const QRegularExpression hexId(QStringLiteral("^[0-9a-fA-F]{24}$"));
+    if (hexId.match(base).hasMatch()) {
+        item.id = QByteArray::fromHex(base.toLatin1());
+    } else if (options.remote.isEmpty()) {
+        // The decoder finds files by their item's identifier; give this one such a name.
+        if (!folder.isValid())
+            return QStringLiteral("cannot make a temporary folder");
+        item.id = QByteArray(12, '\xab');
+        if (!QFile::link(info.absoluteFilePath(), folder.filePath(item.fileName(false))))
+            return QStringLiteral("cannot link %1 into a temporary folder").arg(options.file);
+        folderPath = folder.path();
+    } else {
+        return QStringLiteral("with --remote the file's name must be the item's identifier (24 hex digits)");
+    }
+    if (options.remote.isEmpty()) {
+        if (!info.isFile())
+            return QStringLiteral("no such file: %1").arg(options.file);
+        item.size = int(info.size());
+    } else {
+        item.size = int(options.bytes);
+        item.hostMask = options.hosts;
+    }
+    item.name = base;
+
+    std::unique_ptr<SoundDevice> sound;
+    if (options.audio == QLatin1String("capture")) {
+        auto capture = std::make_unique<CaptureSoundDevice>();
+        capture->setRecording(false); // keep the memory flat for long files
+        sound = std::move(capture);
+    } else if (options.audio == QLatin1String("fast")) {
+        sound = std::make_unique<NullSoundDevice>();
+    }
+    decoder = std::make_unique<Decoder>(std::move(sound));
+    decoder->setFrameDropping(options.dropping);
+    decoder->setRate(options.rate);
+    decoder->setVolume(options.volume);
+    if (options.size.isValid())
+        decoder->setSize(options.size);
+    QString remoteBase;
+    if (!options.remote.isEmpty()) {
+        const QStringList keys = options.remote.split(QLatin1Char('/'));
+        remoteBase = remoteMediaBase(QByteArray::fromHex(keys[0].toLatin1()), QByteArray::fromHex(keys[1].toLatin1()));
+    }
+    decoder->setCourse(folderPath, remoteBase);
+
+    connect(decoder.get(), &Decoder::Started, this, [this](MediaItem *, int w, int h) { hasVideo = w > 0 && h > 0; });
+    connect(decoder.get(), &Decoder::Playing, this, &PlaybackRun::onPlaying);
+    connect(decoder.get(), &Decoder::Error, this, [this](int code, int detail, const QString &text) {
+        errors.append(QJsonArray{code, detail, text});
+        finish();
+    });
+    connect(decoder.get(), &Decoder::Paint, this, [this](AVFrame *f) { onPaint(f); }, Qt::DirectConnection);
+    if (options.timeoutSeconds > 0)
+        QTimer::singleShot(options.timeoutSeconds * 1000, this, [this] {
+            errors.append(QJsonArray{-1, 0, QStringLiteral("timed out")});
+            finish();
+        });
+
+    Decoder::Options opts;
+    opts.pcont = false;
+    opts.vgpu = options.vgpu;
+    opts.vquality = options.quality;
+    clock.start();
+    decoder->play(&item, opts);
+    return {};
+}
+
+void PlaybackRun::onPlaying(int second, bool seeked)
+{
+    if (done)
+        return;
+    positions.append(second);
+    if (second == -2) {
+        finish();
+        return;
+    }
+    if (second < 0)
+        return;
+    if (firstAudioMs < 0)
+        firstAudioMs = clock.elapsed();
+    lastSecond = second;
+    {
+        QMutexLocker lock(&paintMutex);
+        if (seekStartedMs >= 0 && !hasVideo && seeked) {
+            seekMs.append(clock.elapsed() - seekStartedMs);
+            seekStartedMs = -1;
+        }
+        if (seekStartedMs >= 0)
+            return; // one seek at a time
+    }
+    if (nextSeek < options.seeks.size() && second >= options.seeks[nextSeek].at) {
+        const PlaybackOptions::Seek &s = options.seeks[nextSeek++];
+        const int target = s.relative ? second + s.target : s.target;
+        const int flags = !s.relative ? 0 : s.target < 0 ? 1 : 16;
+        const bool accepted = target <= decoder->availableSeconds();
+        QMutexLocker lock(&paintMutex);
+        if (accepted) {
+            seekStartedMs = clock.elapsed();
+        } else {
+            seekMs.append(-1); // beyond what is playable: the decoder ignores it
+        }
+        lock.unlock();
+        decoder->seek(target, flags);
+    }
+}
+
+void PlaybackRun::onPaint(AVFrame *frame)
+{
+    const Player &player = decoder->player();
+    const qint64 lag = player.audioBytesTaken() - player.audioBytesWritten();
+    const qint64 now = clock.elapsed();
+    {
+        QMutexLocker lock(&paintMutex);
+        ++framesShown;
+        if (firstPaintMs < 0)
+            firstPaintMs = now;
+        maxAudioLag = qMax(maxAudioLag, lag);
+        if (lag >= player.period())
+            ++picturesEarly;
+        lastPictureSize = QSize(frame->width, frame->height);
+        lastPictureFormat = frame->format;
+        // The first picture shown while the player resyncs is the seek's; pictures of the
+        // old position that slipped in before the decoder ran the seek come without it.
+        if (seekStartedMs >= 0 && player.isResyncing()) {
+            seekMs.append(now - seekStartedMs);
+            seekStartedMs = -1;
+        }
+    }
+    av_frame_free(&frame);
+}
+
+void PlaybackRun::finish()
+{
+    if (done)
+        return;
+    done = true;
+    decoder->stop(true);
+    emit finished();
+}
+
+QJsonObject PlaybackRun::result() const
+{
+    QMutexLocker lock(&paintMutex);
+    QJsonObject o;
+    const Player &player = decoder->player();
+    const QAudioFormat format = player.outputFormat();
+    const double bytesPerSecond = double(format.bytesPerFrame()) * format.sampleRate();
+    o[QStringLiteral("frames_shown")] = framesShown;
+    o[QStringLiteral("frames_decoded")] = decoder->framesDecoded();
+    o[QStringLiteral("frames_dropped")] = decoder->framesDropped();
+    o[QStringLiteral("audio_seconds_written")] = bytesPerSecond > 0 ? player.audioBytesWritten() / bytesPerSecond : 0.0;
+    o[QStringLiteral("first_frame_ms")] = hasVideo ? firstPaintMs : firstAudioMs;
+    QJsonArray seeks;
+    for (qint64 ms : seekMs)
+        seeks.append(ms);
+    o[QStringLiteral("seek_ms")] = seeks;
+    QJsonArray reports;
+    for (int p : positions)
+        reports.append(p);
+    o[QStringLiteral("positions")] = reports;
+    o[QStringLiteral("errors")] = errors;
+    o[QStringLiteral("pictures_before_their_audio")] = picturesEarly;
+    o[QStringLiteral("max_unwritten_audio_bytes")] = maxAudioLag;
+    o[QStringLiteral("period_bytes")] = player.period();
+    if (lastPictureFormat >= 0) {
+        o[QStringLiteral("picture_size")] = QStringLiteral("%1x%2").arg(lastPictureSize.width()).arg(lastPictureSize.height());
+        const char *name = av_get_pix_fmt_name(AVPixelFormat(lastPictureFormat));
+        o[QStringLiteral("picture_format")] = QString::fromLatin1(name ? name : "?");
+    }
+    o[QStringLiteral("audio_format")] = QStringLiteral("%1 Hz, %2 ch, %3 bit").arg(format.sampleRate())
+                                            .arg(format.channelCount()).arg(format.sampleSize());
+    o[QStringLiteral("wall_ms")] = clock.elapsed();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    o[QStringLiteral("cpu_ms")] = qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+                                  + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    o[QStringLiteral("peak_rss_kb")] = qint64(usage.ru_maxrss);
+    return o;
+}
