@@ -137,6 +137,12 @@ void SCourses::Filter(const QString &text)
         card->setVisible(text.isEmpty() || card->searchName.contains(text) || card->searchDesc.contains(text));
 }
 
+void SCourses::Leave()
+{
+    closeSearch();
+    hide();
+}
+
 void SCourses::AddCourse()
 {
     const QString folder = chooseFolder(this, tr("Add Course"), QDir::homePath());

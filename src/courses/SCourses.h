@@ -37,6 +37,9 @@ public:
 
     void Filter(const QString &text) override;
 
+    // A course page takes the library's place: the search closes and the page hides.
+    void Leave();
+
     // Asks for a package folder and imports it (the "Add Course" buttons).
     void AddCourse();
 

@@ -23,7 +23,11 @@ WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam 
     MediaItem::id = itemId;
     video = Doc::stringAt(element, "type") == QLatin1String("vid");
     name = Doc::stringAt(element, "name");
+    // The picture is read from the picture folder by name; a name that would leave the
+    // folder is never used as a path.
     picture = Doc::stringAt(element, "img");
+    if (!Doc::isPlainFileName(picture))
+        picture.clear();
     const QJsonArray sizes = Doc::arrayAt(element, "size");
     MediaItem::size = Doc::intAt(sizes, 0);
     lowSize = Doc::intAt(sizes, 1);

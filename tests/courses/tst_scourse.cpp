@@ -209,7 +209,7 @@ void TestSCourse::mediaRecord()
 {
     load(R"([{"type":"aud","stat":1,"_id":"0123456789ABCDEF01234567","name":"Piano Scales","img":"p.png",)"
          R"("size":[1000,400],"cdn":[6,2],"time":61000,"items":[{"name":"Intro","time":0},{"name":"Scales","time":30.5},{"time":40}]},)"
-         R"({"type":"vid","stat":1,"_id":"aa","size":[1000],"cdn":[0],"items":"none"}])");
+         R"({"type":"vid","stat":1,"_id":"aa","size":[1000],"cdn":[0],"items":"none","img":"../../secret.png"}])");
     auto *audio = qobject_cast<WMedia *>(page->rows().at(0));
     QVERIFY(audio);
     QVERIFY(audio->audio());
@@ -234,6 +234,7 @@ void TestSCourse::mediaRecord()
     auto *video = qobject_cast<WMedia *>(page->rows().at(1));
     QVERIFY(video && !video->audio());
     QCOMPARE(video->lowSize, 0);
+    QCOMPARE(video->picture, QString());
     QVERIFY(video->chapters.isEmpty());
     // useLow needs both the setting and a low size.
     Settings::get().vlow = true;

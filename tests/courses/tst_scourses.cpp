@@ -196,6 +196,12 @@ void TestSCourses::search()
     QCOMPARE(page->cards().size(), 3);
     for (WCourse *card : page->cards())
         QVERIFY(card->isVisible());
+    // Leaving for a course page closes the search and hides the page.
+    page->searchRow()->show();
+    page->searchEdit()->setText(QStringLiteral("x"));
+    page->Leave();
+    QVERIFY(page->isHidden());
+    QVERIFY(page->searchEdit()->text().isEmpty());
 }
 
 void TestSCourses::card()
