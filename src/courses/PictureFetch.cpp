@@ -72,7 +72,7 @@ void PictureFetch::fetch(const QString &folder, const QString &name, QObject *co
     QNetworkReply *reply = m_server->get(HomeServer::address(QStringLiteral("img/") + name));
     ++m_inFlight;
     connect(reply, &QNetworkReply::finished, this, [this, reply, folder, name, path] {
-        const bool written = reply->error() == QNetworkReply::NoError && store(path, reply->readAll());
+        const bool written = HomeServer::accepted(reply) && store(path, reply->readAll());
         --m_inFlight;
         emit fetched(folder, name, written);
         if (m_inFlight == 0)

@@ -93,6 +93,14 @@ QByteArray HomeServer::fixedId(const QByteArray &bytes)
     return id;
 }
 
+bool HomeServer::accepted(const QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+
 QNetworkReply *HomeServer::post(const QByteArray &body)
 {
     QNetworkRequest request{QUrl(address())};
@@ -109,7 +117,7 @@ void HomeServer::checkVersion()
 {
     QNetworkReply *reply = get(address(QStringLiteral("player/")));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply->error() != QNetworkReply::NoError)
+        if (!accepted(reply))
             return;
         const int kind = versionKind(reply->readAll());
         if (kind == 550)

@@ -47,6 +47,11 @@ public:
     // error ever ignored. Owned by this object.
     QNetworkAccessManager *client() const { return m_client; }
 
+    // True when `reply` ended without a network error and with a 2xx status. Manual
+    // redirects end without an error, but a 3xx reply carries neither an accepted message
+    // nor a picture.
+    static bool accepted(const QNetworkReply *reply);
+
     // POST `body` to the home address as "application/octet-stream".
     QNetworkReply *post(const QByteArray &body);
     // GET a variant of the home address.

@@ -75,8 +75,9 @@ void Outbox::send(qint64 id, const QByteArray &body)
     ++m_inFlight;
     connect(reply, &QNetworkReply::finished, this, [this, reply, id] {
         const int error = int(reply->error());
-        // The reply's content is not read: only the absence of a network error counts.
-        const bool deleted = error == QNetworkReply::NoError && id >= 0 && remove(id);
+        // The reply's content is not read: only the absence of a network error (and a
+        // status that says the message was taken) counts.
+        const bool deleted = HomeServer::accepted(reply) && id >= 0 && remove(id);
         --m_inFlight;
         emit finished(id, error, deleted);
         if (m_inFlight == 0)

@@ -1,6 +1,6 @@
 // The outbox: small binary messages for the home server (watched ranges, exam results).
 // A message is stored in `uploads` before it is sent and its row is deleted only after a send
-// that ended without a network error, so that no message is lost when the network or the
+// that ended without a network error and with a 2xx status, so that no message is lost when the network or the
 // program fails. A message whose send failed waits for the next start; there is no retry timer.
 //
 // Message layout, bytes in order: kind (110 watched ranges, 111 exam result), format 1,
@@ -45,7 +45,7 @@ public:
     qint64 upload(int kind, const QByteArray &lid, const QByteArray &cid, const QByteArray &payload,
                   bool storeOnly);
     // Send the stored message `id`; its row is deleted when the send ends without a network
-    // error. An `id` below 0 means not stored: sent, nothing deleted.
+    // error and with a 2xx status (HomeServer::accepted). An `id` below 0 means not stored: sent, nothing deleted.
     void send(qint64 id, const QByteArray &body);
     // Start-up: send every stored message side by side. Returns how many were sent.
     int resendStored();
@@ -55,7 +55,7 @@ public:
 
 signals:
     // A send of message `id` ended with network error `error` (0 = none); `deleted` tells
-    // whether its row is gone.
+    // whether its row is gone (a redirect ends without an error and keeps the row).
     void finished(qint64 id, int error, bool deleted);
     // The last send in flight has ended.
     void idle();

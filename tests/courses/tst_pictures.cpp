@@ -240,6 +240,7 @@ void TestPictures::failedFetchWritesNothing_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("404") << "404";
+    QTest::newRow("302") << "302";
     QTest::newRow("server down") << "down";
     QTest::newRow("reply cut short") << "truncated";
 }
@@ -251,6 +252,14 @@ void TestPictures::failedFetchWritesNothing()
         m_failing.insert("p.png");
     else if (failure == "down")
         m_server.stop();
+    else if (failure == "302")
+        m_server.setReplier([](const HomeTestServer::Request &) {
+            HomeTestServer::Reply reply;
+            reply.status = 302;
+            reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/login")));
+            reply.body = "<html>moved</html>";
+            return reply;
+        });
     else
         m_server.setReplier([](const HomeTestServer::Request &) {
             HomeTestServer::Reply reply;

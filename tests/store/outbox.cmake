@@ -12,6 +12,6 @@ corvanta_add_test(tst_outbox SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outbox.cpp
 add_executable(outbox_killchild ${CMAKE_CURRENT_LIST_DIR}/outbox_killchild.cpp)
 target_link_libraries(outbox_killchild PRIVATE corvanta_outbox Qt5::Sql Qt5::Network)
 corvanta_add_test(tst_outboxkill SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outboxkill.cpp
-                  LIBS corvanta_hometestserver Qt5::Sql Qt5::Network TIMEOUT 240)
+                  LIBS corvanta_hometestserver corvanta_store Qt5::Sql Qt5::Network TIMEOUT 240)
 target_compile_definitions(tst_outboxkill PRIVATE CORVANTA_KILLCHILD="$<TARGET_FILE:outbox_killchild>")
 add_dependencies(tst_outboxkill outbox_killchild)

@@ -1,19 +1,20 @@
 // Helper of tst_outboxkill: a program that uses the outbox the way the player does, to be
 // killed at random moments.
 //
-//   outbox_killchild <database> <first number> queue   re-sends what is stored, then queues a
-//                                                      numbered message every few milliseconds
-//   outbox_killchild <database> 0 drain                re-sends what is stored and exits when
-//                                                      every send has ended
+//   outbox_killchild <store folder> <first number> queue   re-sends what is stored, then
+//                                                          queues a numbered message every
+//                                                          few milliseconds
+//   outbox_killchild <store folder> 0 drain                re-sends what is stored and exits
+//                                                          when every send has ended
 //
 // On standard output: "r <count>" after the start-up re-send, "q <number> <row id>" once a
 // message is stored (its send already issued), "d" when draining is done. The home server
 // comes from CORVANTA_HOME_HOST and its authority from CORVANTA_CA_CERTS.
 #include "store/HomeServer.h"
 #include "store/Outbox.h"
+#include "store/Store.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
 #include <QTimer>
 #include <QtEndian>
 
@@ -49,12 +50,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4 || (args[3] != QLatin1String("queue") && args[3] != QLatin1String("drain"))) {
-        std::fprintf(stderr, "usage: outbox_killchild <database> <first number> queue|drain\n");
+        std::fprintf(stderr, "usage: outbox_killchild <store folder> <first number> queue|drain\n");
         return 2;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(args[1]);
-    if (!db.open()) {
+    if (!Store::open(args[1])) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(args[1]));
         return 2;
     }

@@ -3,6 +3,7 @@
 #include "store/HomeServer.h"
 #include "store/HomeTestServer.h"
 #include "store/Outbox.h"
+#include "store/Store.h"
 
 #include "store/BuildSettings.h"
 
@@ -93,12 +94,9 @@ void TestOutbox::initTestCase()
     QVERIFY(m_server.start(m_cert, m_key));
     qputenv("CORVANTA_HOME_HOST", m_server.host().toLatin1());
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(m_dir.filePath("qz5.db"));
-    QVERIFY(db.open());
-    QSqlQuery create;
-    QVERIFY2(create.exec("CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)"),
-             qPrintable(create.lastError().text()));
+    // The store's own database, so the statements run against its schema.
+    QVERIFY(Store::open(m_dir.filePath("store")));
+    QCOMPARE(rowCount(), 0);
     restart();
 }
 
@@ -264,20 +262,25 @@ void TestOutbox::messageBytes()
 void TestOutbox::sendOutcome_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<int>("error");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("200") << 200 << true;
-    QTest::newRow("404") << 404 << false;
-    QTest::newRow("500") << 500 << false;
+    QTest::newRow("200") << 200 << 0 << true;
+    QTest::newRow("302 is no acceptance") << 302 << 0 << false;
+    QTest::newRow("404") << 404 << int(QNetworkReply::ContentNotFoundError) << false;
+    QTest::newRow("500") << 500 << int(QNetworkReply::InternalServerError) << false;
 }
 
 void TestOutbox::sendOutcome()
 {
     QFETCH(int, status);
+    QFETCH(int, error);
     QFETCH(bool, deleted);
     m_server.setReplier([status](const HomeTestServer::Request &) {
         HomeTestServer::Reply reply;
         reply.status = status;
         reply.body = "ignored";
+        if (status == 302)
+            reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
         return reply;
     });
     QSignalSpy finished(m_outbox.get(), &Outbox::finished);
@@ -287,7 +290,7 @@ void TestOutbox::sendOutcome()
     QCOMPARE(m_outbox->inFlight(), 1);
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().at(0).toLongLong(), id);
-    QCOMPARE(finished.first().at(1).toInt() == 0, deleted);
+    QCOMPARE(finished.first().at(1).toInt(), error);
     QCOMPARE(finished.first().at(2).toBool(), deleted);
     QCOMPARE(idle.count(), 1);
     QCOMPARE(m_outbox->inFlight(), 0);
@@ -469,6 +472,7 @@ void TestOutbox::versionReplies_data()
     QTest::newRow("a-b") << QByteArray("a-b") << 200 << 0;
     QTest::newRow("33-33") << QByteArray("33-33") << 200 << 0;
     QTest::newRow("34-35 with status 500") << QByteArray("34-35") << 500 << 0;
+    QTest::newRow("34-35 with status 302") << QByteArray("34-35") << 302 << 0;
 }
 
 void TestOutbox::versionReplies()

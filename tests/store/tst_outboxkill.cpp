@@ -5,6 +5,7 @@
 // but whose row was not yet deleted is sent again after the restart: a duplicate by design,
 // counted and printed.
 #include "store/HomeTestServer.h"
+#include "store/Store.h"
 
 #include <QHash>
 #include <QProcess>
@@ -54,7 +55,7 @@ private:
     void collect(const QByteArray &output);
 
     QTemporaryDir m_dir;
-    QString m_cert, m_key, m_database;
+    QString m_cert, m_key, m_database; // m_database: the store folder
     HomeTestServer m_server;
     QSet<quint32> m_queued;
     int m_resent = 0;
@@ -68,15 +69,10 @@ void TestOutboxKill::initTestCase()
     QVERIFY2(HomeTestServer::makeCertificate(m_dir.path(), "home", &m_cert, &m_key, &error), qPrintable(error));
     QVERIFY(m_server.start(m_cert, m_key));
 
-    m_database = m_dir.filePath("qz5.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        db.setDatabaseName(m_database);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec("CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    // The store makes the database; the helpers then take turns on it.
+    m_database = m_dir.filePath("store");
+    QVERIFY(Store::open(m_database));
+    Store::close();
 }
 
 QProcessEnvironment TestOutboxKill::childEnvironment() const
@@ -155,14 +151,12 @@ void TestOutboxKill::killedAtRandom()
     }
     int left = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(m_database);
-        QVERIFY(db.open());
-        QSqlQuery count(db);
+        QVERIFY(Store::open(m_database));
+        QSqlQuery count;
         QVERIFY(count.exec("SELECT COUNT(*) FROM uploads") && count.next());
         left = count.value(0).toInt();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    Store::close();
 
     int lost = 0, duplicates = 0;
     for (quint32 number : qAsConst(m_queued)) {
