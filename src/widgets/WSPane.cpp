@@ -1,0 +1,78 @@
+#include "widgets/WSPane.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "widgets/BButton.h"
+#include "widgets/WLoad.h"
+
+WSPane::WSPane(QWidget *parent) : WPane(parent)
+{
+    m_searchRow = new QWidget(header());
+    m_searchRow->setObjectName(QStringLiteral("search"));
+    auto *row = new QHBoxLayout(m_searchRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_edit = new QLineEdit(m_searchRow);
+    m_edit->setPlaceholderText(tr("Search"));
+    m_edit->setLayoutDirection(Qt::RightToLeft);
+    row->addWidget(m_edit);
+    m_closeButton = new BButton(QStringLiteral("close"), tr("Close Search"), 18, 30);
+    row->addWidget(m_closeButton);
+    headerLayout()->addWidget(m_searchRow);
+    m_searchRow->hide();
+
+    m_searchButton = new BButton(QStringLiteral("search"), tr("Search"), 18, 30);
+    headerRow()->addWidget(m_searchButton);
+
+    m_ring = new WLoad(this, 50, 8, 22, QColor(QStringLiteral("#61D")));
+    outerLayout()->addWidget(m_ring, 1, Qt::AlignCenter);
+
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(delayMs);
+    connect(&m_delay, &QTimer::timeout, this, &WSPane::expired);
+    connect(m_searchButton, &QPushButton::clicked, this, &WSPane::openSearch);
+    connect(m_closeButton, &QPushButton::clicked, this, &WSPane::closed);
+    connect(m_edit, &QLineEdit::textEdited, this, &WSPane::edited);
+}
+
+void WSPane::openSearch()
+{
+    m_edit->setFocus();
+    m_searchRow->show();
+    headerRowWidget()->hide();
+}
+
+void WSPane::edited()
+{
+    scrollArea()->hide();
+    m_ring->setProgress(0);
+    m_delay.start();
+}
+
+void WSPane::expired()
+{
+    Filter(m_edit->text().toLower());
+    m_ring->hideRing();
+    scrollArea()->show();
+}
+
+void WSPane::closed()
+{
+    Filter(QString());
+    closeSearch();
+}
+
+void WSPane::closeSearch()
+{
+    // A search still waiting for its delay is dropped, or it would filter the new list.
+    m_delay.stop();
+    if (!m_ring->isHidden()) {
+        m_ring->hideRing();
+        scrollArea()->show();
+    }
+    m_edit->clear();
+    headerRowWidget()->show();
+    m_searchRow->hide();
+}

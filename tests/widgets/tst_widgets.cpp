@@ -1,0 +1,483 @@
+#include <QtTest>
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "store/BuildSettings.h"
+#include "store/Settings.h"
+#include "widgets/BButton.h"
+#include "widgets/MLoad.h"
+#include "widgets/SVGIconEngine.h"
+#include "widgets/WDialog.h"
+#include "widgets/WLoad.h"
+#include "widgets/WPane.h"
+#include "widgets/WSPane.h"
+#include "widgets/WSide.h"
+
+#ifdef CORVANTA_HAVE_RESOURCES
+#include "resources/Resources.h"
+#endif
+
+namespace {
+// A search page that records what it was asked to filter.
+class SearchPage : public WSPane
+{
+public:
+    QStringList filtered;
+
+protected:
+    void Filter(const QString &text) override { filtered << text; }
+};
+
+int countColour(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+} // namespace
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void button_data();
+    void button();
+
+    void ringArc_data();
+    void ringArc();
+    void ringProgress_data();
+    void ringProgress();
+    void ringDrawsPercent();
+
+    void loadOverlay_data();
+    void loadOverlay();
+    void loadOverlaySecondDismiss();
+    void loadHelpAddress();
+
+    void paneDirection_data();
+    void paneDirection();
+    void searchDelay();
+    void searchButtons();
+    void closeSearchDropsPendingFilter();
+
+    void sidePages();
+    void sideCourse();
+    void sideReplacesPage();
+    void sideDirection_data();
+    void sideDirection();
+
+    void dialogDeletedAfterButton_data();
+    void dialogDeletedAfterButton();
+
+    void iconEngine();
+};
+
+void TestWidgets::initTestCase()
+{
+#ifdef CORVANTA_HAVE_RESOURCES
+    corvantaInitResources();
+#endif
+}
+
+void TestWidgets::button_data()
+{
+    QTest::addColumn<int>("iconSize");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("square") << 18 << 30 << 0 << 0 << QSize(30, 30) << QString();
+    QTest::newRow("bar button") << 20 << 42 << 0 << 14 << QSize(42, 42) << "QPushButton {padding-bottom: 14}";
+    QTest::newRow("window button") << 16 << 26 << 0 << 0 << QSize(26, 26) << QString();
+    QTest::newRow("wide") << 22 << 34 << 20 << 3 << QSize(34, 20) << "QPushButton {padding-bottom: 3}";
+}
+
+void TestWidgets::button()
+{
+    QFETCH(int, iconSize);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, bottom);
+    QFETCH(QSize, size);
+    QFETCH(QString, style);
+    BButton b(QStringLiteral("search"), QStringLiteral("Find"), iconSize, w, h, bottom);
+    QCOMPARE(b.minimumSize(), size);
+    QCOMPARE(b.maximumSize(), size);
+    QCOMPARE(b.iconSize(), QSize(iconSize, iconSize));
+    QCOMPARE(b.toolTip(), QStringLiteral("Find"));
+    QCOMPARE(b.styleSheet(), style);
+    QCOMPARE(b.focusPolicy(), Qt::NoFocus);
+    QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(b.isFlat());
+    QCOMPARE(b.iconName(), QStringLiteral("search"));
+#ifdef CORVANTA_HAVE_RESOURCES
+    QVERIFY(!b.icon().pixmap(iconSize).isNull());
+#endif
+}
+
+void TestWidgets::ringArc_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("span");
+    QTest::newRow("begin") << 0.0 << 0.0 << 45.0;
+    QTest::newRow("quarter") << 0.5 << 112.5 << 180.0;
+    QTest::newRow("widest") << 1.0 << 225.0 << 315.0;
+    QTest::newRow("shrinking") << 1.5 << 472.5 << 180.0;
+    QTest::newRow("end") << 2.0 << 720.0 << 45.0;
+}
+
+void TestWidgets::ringArc()
+{
+    QFETCH(double, a);
+    QFETCH(double, start);
+    QFETCH(double, span);
+    QCOMPARE(WLoad::arcStart(a), start);
+    QCOMPARE(WLoad::arcSpan(a), span);
+}
+
+void TestWidgets::ringProgress_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("waiting") << 0.0 << true << QString();
+    QTest::newRow("46%") << 0.456 << true << "46%";
+    QTest::newRow("half") << 0.5 << true << "50%";
+    QTest::newRow("almost") << 0.999 << true << "100%";
+    QTest::newRow("done") << 1.0 << false << "100%";
+    QTest::newRow("past") << 1.5 << false << "150%";
+}
+
+void TestWidgets::ringProgress()
+{
+    QFETCH(double, p);
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    QWidget parent;
+    WLoad ring(&parent, 80, 9, 14, QColor(Qt::red));
+    QCOMPARE(ring.size(), QSize(80 + 9 + 2, 80 + 9 + 2));
+    QVERIFY(ring.isHidden());
+    ring.setProgress(p);
+    QCOMPARE(!ring.isHidden(), shown);
+    QCOMPARE(ring.animating(), shown);
+    QCOMPARE(ring.text(), text);
+    ring.hideRing();
+    QVERIFY(ring.isHidden());
+    QVERIFY(!ring.animating());
+}
+
+void TestWidgets::ringDrawsPercent()
+{
+    // The percentage is drawn in white; the ring itself is red, on a blue background.
+    WLoad ring(nullptr, 80, 9, 14, QColor(Qt::red), QColor(Qt::blue));
+    ring.setProgress(0);
+    const QImage waiting = ring.grab().toImage();
+    QCOMPARE(countColour(waiting, qRgb(255, 255, 255)), 0);
+    QVERIFY(countColour(waiting, qRgb(255, 0, 0)) > 0);
+    ring.setProgress(0.456);
+    const QImage percent = ring.grab().toImage();
+    QVERIFY(countColour(percent, qRgb(255, 255, 255)) > 0);
+    ring.setProgress(1.0);
+    QVERIFY(ring.isHidden());
+}
+
+void TestWidgets::loadOverlay_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("labelShown");
+    QTest::newRow("half, no text") << 0.5 << QString() << true << false;
+    QTest::newRow("start with status") << 0.0 << "Error 404 while downloading from dl1" << true << true;
+    QTest::newRow("done") << 1.0 << QString() << false << false;
+    QTest::newRow("done with text") << 1.0 << "ignored" << false << false;
+}
+
+void TestWidgets::loadOverlay()
+{
+    QFETCH(double, x);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    QFETCH(bool, labelShown);
+    QWidget parent;
+    MLoad load(&parent);
+    QVERIFY(load.isHidden());
+    QVERIFY(load.dismissed());
+    load.setProgress(x, text);
+    QCOMPARE(!load.isHidden(), shown);
+    QCOMPARE(load.dismissed(), !shown);
+    QCOMPARE(!load.ring()->isHidden(), shown);
+    QCOMPARE(!load.message()->isHidden(), labelShown);
+    QCOMPARE(!load.helpButton()->isHidden(), labelShown);
+    if (shown) {
+        QCOMPARE(load.ring()->progress(), x);
+        QCOMPARE(load.message()->text(), text);
+    }
+    QCOMPARE(load.helpButton()->text(), QStringLiteral("Network Help"));
+}
+
+void TestWidgets::loadOverlaySecondDismiss()
+{
+    QWidget parent;
+    MLoad load(&parent);
+    load.setProgress(0.5);
+    load.setProgress(1.0);
+    QVERIFY(load.isHidden());
+    // Once dismissed, another dismissal leaves everything as it is.
+    load.ring()->show();
+    load.dismiss();
+    QVERIFY(!load.ring()->isHidden());
+    // A new progress shows it again.
+    load.setProgress(0.2);
+    QVERIFY(!load.isHidden());
+    QVERIFY(!load.dismissed());
+}
+
+void TestWidgets::loadHelpAddress()
+{
+    Settings::get().helpBase = QStringLiteral("help.example/fa");
+    QCOMPARE(MLoad::helpUrl(), QUrl(QStringLiteral("https://help.example/fa/player/")));
+}
+
+void TestWidgets::paneDirection_data()
+{
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("left to right") << true << "a1l";
+    QTest::newRow("right to left") << false << "a1r";
+}
+
+void TestWidgets::paneDirection()
+{
+    QFETCH(bool, ltr);
+    QFETCH(QString, icon);
+    Settings::get().ltr = ltr;
+    WPane pane;
+    Settings::get().ltr = true;
+    QVERIFY(pane.isHidden());
+    QCOMPARE(pane.backButton()->iconName(), icon);
+    QCOMPARE(pane.backButton()->toolTip(), QStringLiteral("Back to Courses"));
+    QCOMPARE(pane.header()->objectName(), QStringLiteral("SHead"));
+    QCOMPARE(pane.headerLayout()->contentsMargins(), QMargins(10, 14, 10, 16));
+    QCOMPARE(pane.scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(pane.scrollArea()->widget(), pane.content());
+}
+
+void TestWidgets::searchDelay()
+{
+    SearchPage page;
+    page.show();
+    page.searchButton()->click();
+    QVERIFY(!page.searchRow()->isHidden());
+    QVERIFY(page.headerRowWidget()->isHidden());
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClicks(page.searchEdit(), QStringLiteral("Ab"));
+    QVERIFY(page.scrollArea()->isHidden());
+    QVERIFY(!page.ring()->isHidden());
+    QTest::keyClicks(page.searchEdit(), QStringLiteral("c"));
+    QVERIFY(page.filtered.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(page.filtered.size(), 1, 10000);
+    // The timer cannot fire before the delay after the last key.
+    QVERIFY(clock.elapsed() >= WSPane::delayMs - 50);
+    QCOMPARE(page.filtered.first(), QStringLiteral("abc"));
+    QVERIFY(page.ring()->isHidden());
+    QVERIFY(!page.scrollArea()->isHidden());
+    // No second call follows.
+    QTest::qWait(WSPane::delayMs + 300);
+    QCOMPARE(page.filtered.size(), 1);
+}
+
+void TestWidgets::searchButtons()
+{
+    SearchPage page;
+    QCOMPARE(page.searchEdit()->placeholderText(), QStringLiteral("Search"));
+    QCOMPARE(page.closeButton()->toolTip(), QStringLiteral("Close Search"));
+    QCOMPARE(page.searchRow()->objectName(), QStringLiteral("search"));
+    QVERIFY(page.searchRow()->isHidden());
+    page.searchButton()->click();
+    page.searchEdit()->setText(QStringLiteral("x"));
+    page.closeButton()->click();
+    QCOMPARE(page.filtered, QStringList{QString()});
+    QVERIFY(page.searchEdit()->text().isEmpty());
+    QVERIFY(page.searchRow()->isHidden());
+    QVERIFY(!page.headerRowWidget()->isHidden());
+
+    page.searchButton()->click();
+    page.searchEdit()->setText(QStringLiteral("y"));
+    page.closeSearch();
+    QCOMPARE(page.filtered.size(), 1);
+    QVERIFY(page.searchEdit()->text().isEmpty());
+    QVERIFY(page.searchRow()->isHidden());
+}
+
+void TestWidgets::closeSearchDropsPendingFilter()
+{
+    SearchPage page;
+    page.show();
+    page.searchButton()->click();
+    QTest::keyClicks(page.searchEdit(), QStringLiteral("ab"));
+    page.closeSearch();
+    QVERIFY(!page.scrollArea()->isHidden());
+    QVERIFY(page.ring()->isHidden());
+    QTest::qWait(WSPane::delayMs + 300);
+    QVERIFY(page.filtered.isEmpty());
+}
+
+void TestWidgets::sidePages()
+{
+    WSide side;
+    QCOMPARE(side.objectName(), QStringLiteral("side"));
+    QCOMPARE(side.maximumWidth(), 350);
+    QWidget *pages[WSide::PageCount];
+    for (int i = 0; i < WSide::PageCount; ++i) {
+        pages[i] = new QWidget;
+        side.setPage(WSide::Page(i), pages[i]);
+        QCOMPARE(pages[i]->parentWidget(), &side);
+        QVERIFY(pages[i]->isHidden());
+    }
+    QSignalSpy idle(&side, &WSide::idleRequested);
+    QSignalSpy load(&side, &WSide::coursesRequested);
+    QSignalSpy close(&side, &WSide::closeCourseRequested);
+    const auto shown = [&] {
+        QString s;
+        for (QWidget *p : pages)
+            s += p->isHidden() ? '-' : '+';
+        return s; // Courses, Downloads, Settings, Course
+    };
+
+    side.openCoursesPage();
+    QCOMPARE(shown(), QStringLiteral("+---"));
+    side.openDownloads();
+    QCOMPARE(shown(), QStringLiteral("-+--"));
+    QCOMPARE(idle.count(), 1);
+    side.openCoursesPage();
+    QCOMPARE(shown(), QStringLiteral("+---"));
+    side.openSettings();
+    QCOMPARE(shown(), QStringLiteral("--+-"));
+    QCOMPARE(idle.count(), 2);
+    side.openCoursesPage();
+    QCOMPARE(shown(), QStringLiteral("+---"));
+
+    pages[WSide::Course]->show();
+    side.showCourses();
+    QCOMPARE(shown(), QStringLiteral("----"));
+    QCOMPARE(load.count(), 1);
+    side.closeCourse();
+    QCOMPARE(close.count(), 1);
+}
+
+void TestWidgets::sideCourse()
+{
+    WSide side;
+    auto *settings = new QWidget;
+    side.setPage(WSide::Settings, settings);
+    settings->show();
+    QStringList order;
+    connect(&side, &WSide::leavingCourses, this, [&] { order << "leave"; });
+    connect(&side, &WSide::courseRequested, this,
+            [&](const QString &folder, const QJsonObject &info, const QJsonArray &data, const QStringList &passed) {
+                order << QStringLiteral("load %1 %2 %3 %4")
+                             .arg(folder, info.value("name").toString())
+                             .arg(data.size())
+                             .arg(passed.join(','));
+                QVERIFY(settings->isHidden());
+            });
+    side.showCourse(QStringLiteral("/c"), QJsonObject{{"name", "Course"}}, QJsonArray{1, 2},
+                    QStringList{"aa", "bb"});
+    QCOMPARE(order, (QStringList{"leave", "load /c Course 2 aa,bb"}));
+}
+
+void TestWidgets::sideReplacesPage()
+{
+    WSide side;
+    QPointer<QWidget> first = new QWidget;
+    side.setPage(WSide::Downloads, first);
+    auto *second = new QWidget;
+    side.setPage(WSide::Downloads, second);
+    QVERIFY(first.isNull());
+    QCOMPARE(side.page(WSide::Downloads), second);
+}
+
+void TestWidgets::sideDirection_data()
+{
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("English") << true << Qt::LeftToRight;
+    QTest::newRow("Farsi") << false << Qt::RightToLeft;
+}
+
+void TestWidgets::sideDirection()
+{
+    QFETCH(bool, ltr);
+    QFETCH(Qt::LayoutDirection, direction);
+    Settings::get().ltr = ltr;
+    WSide side;
+    auto *page = new WPane;
+    side.setPage(WSide::Downloads, page);
+    Settings::get().ltr = true;
+    QCOMPARE(side.layoutDirection(), direction);
+    // Pages inherit the mirroring from the side bar.
+    QCOMPARE(page->layoutDirection(), direction);
+    QCOMPARE(page->backButton()->iconName(), ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"));
+}
+
+void TestWidgets::dialogDeletedAfterButton_data()
+{
+    QTest::addColumn<bool>("withAction");
+    QTest::newRow("empty action") << false;
+    QTest::newRow("counting action") << true;
+}
+
+void TestWidgets::dialogDeletedAfterButton()
+{
+    QFETCH(bool, withAction);
+    int runs = 0;
+    QPointer<WDialog> dialog = new WDialog;
+    QPushButton *button = withAction ? dialog->addButton(QStringLiteral("OK"), [&] { ++runs; })
+                                     : dialog->addButton(QStringLiteral("OK"));
+    dialog->show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(runs, withAction ? 1 : 0);
+}
+
+void TestWidgets::iconEngine()
+{
+    // A red left half on a transparent square.
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8' viewBox='0 0 8 8'>"
+                           "<rect x='0' y='0' width='4' height='8' fill='#ff0000'/></svg>";
+    SVGIconEngine engine(svg);
+    const QPixmap pixmap = engine.pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off);
+    QCOMPARE(pixmap.size(), QSize(16, 16));
+    const QImage image = pixmap.toImage();
+    QVERIFY(image.hasAlphaChannel());
+    QCOMPARE(QColor(image.pixel(2, 8)), QColor(Qt::red));
+    QCOMPARE(qAlpha(image.pixel(13, 8)), 0);
+
+    std::unique_ptr<QIconEngine> copy(engine.clone());
+    QCOMPARE(static_cast<SVGIconEngine *>(copy.get())->svg(), svg);
+    const QImage again = copy->pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).toImage();
+    QCOMPARE(again, image);
+
+    QIcon icon(new SVGIconEngine(svg));
+    QCOMPARE(QColor(icon.pixmap(QSize(8, 8)).toImage().pixel(1, 1)), QColor(Qt::red));
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
