@@ -1,0 +1,47 @@
+#include "engine/MVideoC.h"
+
+#include <QImage>
+#include <QPainter>
+
+MVideoC::MVideoC(QWidget *parent) : QWidget(parent)
+{
+    hide();
+}
+
+void MVideoC::setGeometry(const QPoint &position, const QSize &size)
+{
+    QWidget::setGeometry(QRect(position, size));
+    m_paintRect = QRect(0, 0, size.width(), size.height());
+}
+
+void MVideoC::setVideoSize(int width, int height)
+{
+    setVisible(width > 0);
+    if (width != 0) {
+        hold(nullptr);
+        videoWidth = width;
+        videoHeight = height;
+    }
+}
+
+void MVideoC::setFrame(AVFrame *newFrame)
+{
+    hold(newFrame);
+    update();
+}
+
+void MVideoC::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (frame && frame->data[0]) {
+        // Wraps the frame's memory; the frame outlives the painter.
+        const QImage image(frame->data[0], frame->width, frame->height, frame->linesize[0],
+                           QImage::Format_RGB32);
+        p.drawImage(m_paintRect, image);
+    } else {
+        p.fillRect(m_paintRect, Qt::black);
+    }
+}
