@@ -1,0 +1,133 @@
+#include "player/WFoot.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "player/LTime.h"
+#include "player/WGain.h"
+#include "player/WRate.h"
+#include "widgets/BButton.h"
+#include "widgets/WSlider.h"
+
+namespace {
+// Right-to-left mark plus the text elided to 300 pixels in the label's bold size.
+QString markedTitle(const QString &text, int pixelSize)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return QChar(0x200F) + QFontMetrics(font).elidedText(text, Qt::ElideRight, 300);
+}
+} // namespace
+
+WFoot::WFoot(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(barHeight);
+    setStyleSheet(QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                                 "stop: 0 rgba(0, 0, 0, 0), stop: 1 rgba(0, 0, 0, 0.8));}"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 0, 10, 0);
+    outer->setSpacing(0);
+    outer->addStretch();
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(10, 0, 10, 5);
+    m_time = new LTime(this);
+    top->addWidget(m_time, 0, Qt::AlignBottom);
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    m_title = new QLabel(this);
+    m_chapter = new QLabel(this);
+    m_chapter->hide();
+    titles->addWidget(m_title);
+    titles->addWidget(m_chapter);
+    top->addLayout(titles);
+    outer->addLayout(top);
+
+    m_seek = new WSlider(this);
+    m_seek->setRange(0, 0);
+    m_seek->setValue(0);
+    outer->addWidget(m_seek);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    m_play = new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 0, 14);
+    bottom->addWidget(m_play);
+    m_gain = new WGain(this);
+    bottom->addWidget(m_gain);
+    bottom->addStretch();
+    m_rate = new WRate(this);
+    bottom->addWidget(m_rate);
+    bottom->addSpacing(5);
+    m_side = new BButton(QStringLiteral("side_on"), tr("Open Sidebar"), 22, 42, 0, 14);
+    bottom->addWidget(m_side);
+    outer->addLayout(bottom);
+
+    connect(m_seek, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
+    connect(m_seek, &QSlider::sliderReleased, this, [this] { m_seeking = false; });
+    connect(m_seek, &QSlider::valueChanged, this, &WFoot::seek);
+    connect(m_play, &QPushButton::clicked, this, &WFoot::playClicked);
+    connect(m_side, &QPushButton::clicked, this, &WFoot::sideClicked);
+}
+
+void WFoot::setMedia(const MediaItem *item)
+{
+    const int duration = item ? item->durationMs / 1000 : 0;
+    {
+        const QSignalBlocker blocker(m_seek);
+        m_seek->setRange(0, duration);
+        m_seek->setValue(0);
+        m_seek->setAvailableFraction(0);
+        m_chapters = item ? item->chapters : QVector<Chapter>();
+        m_seek->setChapters(m_chapters);
+    }
+    m_title->setText(markedTitle(item ? item->name : QString(), 17));
+    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
+    m_chapter->hide();
+    m_currentChapter = -1;
+    m_time->setTotal(duration);
+}
+
+void WFoot::setPosition(int seconds)
+{
+    if (!m_seeking) {
+        const QSignalBlocker blocker(m_seek);
+        m_seek->setValue(seconds);
+    }
+    m_time->setTime(seconds);
+    updateChapter(seconds);
+}
+
+void WFoot::setPlaying(bool playing)
+{
+    m_playing = playing;
+    m_play->setIconName(playing ? QStringLiteral("pause") : QStringLiteral("play"));
+}
+
+void WFoot::updateChapter(int seconds)
+{
+    if (m_chapters.isEmpty())
+        return;
+    int found = -1;
+    for (int i = 0; i < m_chapters.size() && m_chapters[i].start <= seconds; ++i)
+        found = i;
+    if (found < 0) {
+        m_chapter->hide();
+        m_currentChapter = -1;
+        return;
+    }
+    if (found == m_currentChapter)
+        return;
+    m_chapter->setText(markedTitle(m_chapters[found].name, 13));
+    m_chapter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
+    m_chapter->show();
+    m_currentChapter = found;
+}

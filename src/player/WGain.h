@@ -1,0 +1,47 @@
+// Volume control: the loudspeaker button (its waves follow the level) and a slider that
+// unfolds while the pointer is over the control.
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+
+class BButton;
+class WSlider;
+
+class WGain : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WGain(QWidget *parent = nullptr);
+
+    // value = n, or value + n when relative; the slider keeps it within 0..100.
+    void step(int n, bool relative);
+    int value() const;
+
+    BButton *muteButton() const { return m_mute; }
+    WSlider *slider() const { return m_slider; }
+    // SVG text of the icon currently shown.
+    QByteArray iconSvg() const { return m_iconSvg; }
+
+    // The volume icon's SVG with its two waves faded for the level v.
+    static QByteArray volumeSvg(const QByteArray &svg, int v);
+
+    static constexpr int collapsedWidth = 42;
+    static constexpr int expandedWidth = 170;
+
+signals:
+    void valueChanged(int value);
+
+protected:
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void updateIcon(int v);
+    void toggleMute();
+
+    BButton *m_mute;
+    WSlider *m_slider;
+    QByteArray m_svg; // ":/img/volume.svg", read once
+    QByteArray m_iconSvg;
+};

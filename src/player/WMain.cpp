@@ -1,0 +1,303 @@
+#include "player/WMain.h"
+
+#include <QEvent>
+#include <QFrame>
+
+#include "engine/MVideoC.h"
+#include "engine/MVideoG.h"
+#include "engine/MediaItem.h"
+#include "player/MImage.h"
+#include "player/WFoot.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+#include "store/Settings.h"
+#include "widgets/BButton.h"
+#include "widgets/MLoad.h"
+
+WMain::WMain(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setMinimumSize(250, 197);
+    setAttribute(Qt::WA_Hover);
+    m_logo = new WLogo(this);
+    m_head = new WHead(this);
+}
+
+WMain::~WMain()
+{
+    // The surface is a child widget; the frame it holds goes with it.
+    m_closing = true;
+}
+
+void WMain::build()
+{
+    if (m_built)
+        return;
+    // Creation order is the stacking order, bottom first.
+    m_image = new MImage(this);
+    m_load = new MLoad(this);
+    for (int kind : {Exam, Text}) {
+        m_overlays[kind] = new QFrame(this);
+        m_overlays[kind]->hide();
+    }
+    m_sideToggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0, this);
+    m_sideToggle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+    m_sideToggle->hide();
+    m_overlays[Error] = new QFrame(this);
+    m_overlays[Error]->hide();
+    m_foot = new WFoot(this);
+    connect(m_sideToggle, &QPushButton::clicked, this, &WMain::sideClicked);
+
+    m_logo->raise();
+    m_head->raise();
+    hideAll();
+    m_built = true;
+    applySideIcons();
+    relayout();
+}
+
+void WMain::setOverlay(Overlay kind, QWidget *overlay)
+{
+    QWidget *old = m_overlays[kind];
+    if (old == overlay)
+        return;
+    m_overlays[kind] = overlay;
+    if (overlay) {
+        overlay->setParent(this);
+        overlay->hide();
+        if (old)
+            overlay->stackUnder(old);
+    }
+    delete old;
+    relayout();
+}
+
+QRect WMain::fitRect(int w, int h, int vw, int vh)
+{
+    if (vw <= 0 || vh <= 0)
+        return QRect(0, 0, w, h);
+    const int fitWidth = qRound(double(h) * vw / vh);
+    const int fitHeight = qRound(double(w) * vh / vw);
+    if (h < fitHeight)
+        return QRect(qRound((w - fitWidth) / 2.0), 0, fitWidth, h);
+    return QRect(0, qRound((h - fitHeight) / 2.0), w, fitHeight);
+}
+
+void WMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void WMain::relayout()
+{
+    const int w = width();
+    const int h = height();
+    m_logo->setGeometry(0, 0, w, h);
+    m_head->setGeometry(0, 0, w, m_head->height());
+    if (!m_built)
+        return;
+    if (m_surface) {
+        const QRect fit = fitRect(w, h, m_videoWidth, m_videoHeight);
+        m_surface->setGeometry(fit.topLeft(), fit.size());
+    }
+    for (QWidget *cover : {static_cast<QWidget *>(m_load), m_overlays[Exam], m_overlays[Text],
+                           static_cast<QWidget *>(m_image), m_overlays[Error]}) {
+        if (cover)
+            cover->setGeometry(0, 0, w, h);
+    }
+    m_sideToggle->move(w - 48, h - 48);
+    m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
+}
+
+void WMain::ensureSurface()
+{
+    const Settings &settings = Settings::get();
+    if (m_surface && m_surfaceGpu == settings.vgpu && m_surfaceQuality == settings.vquality)
+        return;
+    delete m_surface;
+    if (settings.vgpu)
+        m_surface = new MVideoG(this);
+    else
+        m_surface = new MVideoC(this);
+    m_surface->widget()->lower();
+    m_surfaceGpu = settings.vgpu;
+    m_surfaceQuality = settings.vquality;
+    relayout();
+}
+
+void WMain::prepare(const QString &pictureName, const QString &courseFolder)
+{
+    if (m_load)
+        m_load->dismiss();
+    m_folder = courseFolder;
+    emit examFolder(courseFolder);
+    m_defaultPicture = pictureName;
+    if (m_image) {
+        m_image->setFolder(courseFolder);
+        m_image->setImage(pictureName);
+    }
+    ensureSurface();
+}
+
+void WMain::begin(MediaItem *item, int width, int height)
+{
+    m_active = true;
+    m_videoWidth = width;
+    m_videoHeight = height;
+    if (m_foot)
+        m_foot->setMedia(item);
+    if (m_load)
+        m_load->dismiss();
+    if (m_image)
+        m_image->hide();
+    if (width == 0 || height == 0) {
+        if (m_image) {
+            const QString own = item ? item->picture : QString();
+            m_image->setImage(own.isEmpty() ? m_defaultPicture : own);
+        }
+    } else {
+        ensureSurface();
+        m_surface->setVideoSize(width, height);
+    }
+    if (m_built) {
+        m_idleTicks = 0;
+        m_foot->show();
+        if (m_head->isHidden())
+            m_head->show();
+        setCursor(Qt::ArrowCursor);
+    }
+    relayout();
+}
+
+void WMain::hideAll()
+{
+    m_active = false;
+    if (m_load)
+        m_load->dismiss();
+    for (QWidget *cover : m_overlays) {
+        if (cover)
+            cover->hide();
+    }
+    if (m_image)
+        m_image->hide();
+    if (m_foot)
+        m_foot->hide();
+    if (m_sideToggle)
+        m_sideToggle->hide();
+    if (m_surface)
+        m_surface->setVideoSize(0, 0);
+}
+
+void WMain::showIdle()
+{
+    hideAll();
+    m_logo->show();
+}
+
+void WMain::showText(QObject *item)
+{
+    hideAll();
+    if (m_sideToggle)
+        m_sideToggle->show();
+    emit textRequested(item);
+    tick(true);
+}
+
+void WMain::showExam(QObject *item)
+{
+    hideAll();
+    if (m_sideToggle)
+        m_sideToggle->show();
+    emit examRequested(item);
+    tick(true);
+}
+
+void WMain::showError(int code, int detail, const QString &text)
+{
+    hideAll();
+    emit errorRequested(code, detail, text);
+}
+
+void WMain::showPicture()
+{
+    hideAll();
+    if (m_image)
+        m_image->setImage(m_defaultPicture);
+}
+
+void WMain::onLoading(double progress, const QString &text)
+{
+    if (m_closing)
+        return;
+    m_logo->hide();
+    if (m_overlays[Error])
+        m_overlays[Error]->hide();
+    if (m_load)
+        m_load->setProgress(progress, text);
+}
+
+void WMain::onPaint(AVFrame *frame)
+{
+    if (m_closing || !m_surface) {
+        av_frame_free(&frame);
+        return;
+    }
+    m_surface->setFrame(frame);
+    if (m_load && !m_load->isHidden())
+        m_load->dismiss();
+}
+
+QString WMain::sideIcon() const
+{
+    if (!m_sideOpen)
+        return QStringLiteral("side");
+    return m_sideBelow ? QStringLiteral("side_on_v") : QStringLiteral("side_on");
+}
+
+void WMain::applySideIcons()
+{
+    if (m_sideToggle)
+        m_sideToggle->setIconName(sideIcon());
+    if (m_foot)
+        m_foot->sideButton()->setIconName(sideIcon());
+}
+
+void WMain::setSideOpen(bool open)
+{
+    m_sideOpen = open;
+    applySideIcons();
+}
+
+void WMain::setSideBelow(bool below)
+{
+    m_sideBelow = below;
+    applySideIcons();
+}
+
+void WMain::tick(bool activity)
+{
+    int c = 0;
+    if (activity) {
+        m_idleTicks = 0;
+    } else {
+        // Only the third quiet second hides the bars; the others change nothing.
+        if (++m_idleTicks != 3)
+            return;
+        c = 3;
+    }
+    if (m_foot)
+        m_foot->setVisible(m_active && c == 0);
+    if (m_head->isHidden() == (c == 0)) {
+        m_head->setVisible(c == 0);
+        const bool blank = window()->isFullScreen() && c != 0;
+        setCursor(blank ? Qt::BlankCursor : Qt::ArrowCursor);
+    }
+}
+
+bool WMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::HoverMove)
+        tick(true);
+    return QWidget::event(event);
+}
