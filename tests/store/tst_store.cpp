@@ -144,6 +144,22 @@ private slots:
         QVERIFY(!Store::folder().isEmpty());
     }
 
+    void defaultFolderIsTheUsersDataFolder()
+    {
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_ + QStringLiteral("/share")));
+        QCoreApplication::setApplicationName(QStringLiteral("Corvanta"));
+        QCOMPARE(Store::folder(), root_ + QStringLiteral("/share/Corvanta"));
+        QVERIFY(Store::open());
+        QVERIFY(QFile::exists(root_ + QStringLiteral("/share/Corvanta/qz5.db")));
+        Store::close();
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
     void unusableFolderFails_data()
     {
         QTest::addColumn<QString>("relative");
