@@ -66,6 +66,7 @@ private:
     static void walk(const QJsonArray &array, QStringList &names);
     static bool store(const QString &path, const QByteArray &body);
 
-    HomeServer *m_server;
-    int m_inFlight = 0;
+    // User-interface thread only; replies arrive there, so no guard is needed.
+    HomeServer *m_server; // not owned
+    int m_inFlight = 0;   // raised by fetch, lowered by each finished reply
 };

@@ -85,6 +85,7 @@ signals:
     void versionNotice(int kind);
 
 private:
-    QNetworkAccessManager *m_client; // child of this object
-    bool m_unsupported = false;
+    // User-interface thread only, like every request and reply.
+    QNetworkAccessManager *m_client; // child of this object, set once at construction
+    bool m_unsupported = false;      // written by the version reply
 };

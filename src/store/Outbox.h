@@ -63,7 +63,8 @@ signals:
 private:
     bool remove(qint64 id);
 
-    HomeServer *m_server;
+    // User-interface thread only; replies arrive there, so no guard is needed.
+    HomeServer *m_server; // not owned
     QString m_connection;
-    int m_inFlight = 0;
+    int m_inFlight = 0;   // raised by send, lowered by each finished reply
 };
