@@ -247,7 +247,9 @@ void TestTranslations::complete()
         QVERIFY2(text.contains(arabicScript), qPrintable(where + ": " + text));
         QVERIFY2(placeholders(text) == placeholders(it.value()), qPrintable(where + ": " + text));
         QVERIFY2(tags(text) == tags(it.value()), qPrintable(where + ": " + text));
-        QVERIFY2(text.trimmed() == text, qPrintable(where));
+        // a key that ends in a space is followed by a value on screen
+        QCOMPARE(text.endsWith(' '), key.endsWith(' '));
+        QVERIFY2(!text.startsWith(' ') && !text.endsWith(QLatin1String("  ")), qPrintable(where));
     }
 }
 

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar" sourcelanguage="en">
 <context>
+    <name>CourseImport</name>
+    <message>
+        <source>The course could not be stored: %1</source>
+        <translation>تعذّر حفظ الدورة: %1</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 has no valid course key (lid and cid must be 24 hexadecimal digits each).</source>
+        <translation>لا يحتوي ملف course.json في %1 على مفتاح دورة صالح (يجب أن يتكون كل من lid وcid من 24 رقمًا ست عشريًا).</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is damaged: %2.</source>
+        <translation>ملف course.json في %1 تالف: %2.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>ملف course.json في %1 أكبر من أن يكون وصفًا لدورة.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lacks its course description (info must be an object and data a list).</source>
+        <translation>يفتقد ملف course.json في %1 وصف الدورة (يجب أن يكون info كائنًا وdata قائمة).</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>المجلد %1 غير موجود.</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no readable course.json, so it is not a course package.</source>
+        <translation>لا يحتوي المجلد %1 على ملف course.json قابل للقراءة، لذا فهو ليس حزمة دورة.</translation>
+    </message>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>تعذّرت قراءة المكتبة: %1</translation>
+    </message>
+    <message>
+        <source>it is not a JSON object</source>
+        <translation>ليس كائن JSON</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>App Aduio %1.</source>
@@ -140,7 +179,7 @@
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;لم تتم إضافة أي ملف إلى قائمة التنزيل.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;لإضافة ملف إلى قائمة التنزيل، انقر عليه بزر الفأرة الأيمن واختر «إضافة إلى قائمة التنزيل».&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;لم تتم إضافة أي ملف إلى قائمة التنزيل.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;لإضافة ملف إلى قائمة التنزيل، انقر عليه بزر الفأرة الأيمن واختر «إضافة إلى قائمة التنزيل».&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Help</source>
@@ -148,7 +187,7 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;التنزيل المجدول معطّل.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل ووقت انتهائه في إعدادات البرنامج.&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;التنزيل المجدول معطّل.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل ووقت انتهائه في إعدادات البرنامج.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Pause/Download</source>
@@ -398,6 +437,13 @@
     <message>
         <source>Normalize</source>
         <translation>الحجم العادي</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version </source>
+        <translation>الإصدار </translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>CourseImport</name>
+    <message>
+        <source>The course could not be stored: %1</source>
+        <translation>The course could not be stored: %1</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 has no valid course key (lid and cid must be 24 hexadecimal digits each).</source>
+        <translation>The course.json of %1 has no valid course key (lid and cid must be 24 hexadecimal digits each).</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is damaged: %2.</source>
+        <translation>The course.json of %1 is damaged: %2.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>The course.json of %1 is too large to be a course description.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lacks its course description (info must be an object and data a list).</source>
+        <translation>The course.json of %1 lacks its course description (info must be an object and data a list).</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no readable course.json, so it is not a course package.</source>
+        <translation>The folder %1 holds no readable course.json, so it is not a course package.</translation>
+    </message>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>The library could not be read: %1</translation>
+    </message>
+    <message>
+        <source>it is not a JSON object</source>
+        <translation>it is not a JSON object</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>App Aduio %1.</source>
@@ -136,7 +175,7 @@
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;No file has been added to the download list.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;To add a file to the download list, right-click on it and select Add to Download List.&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;No file has been added to the download list.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;To add a file to the download list, right-click on it and select Add to Download List.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Help</source>
@@ -144,7 +183,7 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;To activate the scheduled download, set the start and end time of the download in the program settings.&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;To activate the scheduled download, set the start and end time of the download in the program settings.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Pause/Download</source>
@@ -382,6 +421,13 @@
     <message>
         <source>Normalize</source>
         <translation>Normalize</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version </source>
+        <translation>Version </translation>
     </message>
 </context>
 <context>

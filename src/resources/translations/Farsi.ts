@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR" sourcelanguage="en">
 <context>
+    <name>CourseImport</name>
+    <message>
+        <source>The course could not be stored: %1</source>
+        <translation>دوره ذخیره نشد: %1</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 has no valid course key (lid and cid must be 24 hexadecimal digits each).</source>
+        <translation>فایل course.json در %1 کلید معتبری برای دوره ندارد (lid و cid هر کدام باید ۲۴ رقم در مبنای شانزده باشند).</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is damaged: %2.</source>
+        <translation>فایل course.json در %1 خراب است: %2.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>فایل course.json در %1 بزرگ‌تر از آن است که توصیف یک دوره باشد.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lacks its course description (info must be an object and data a list).</source>
+        <translation>فایل course.json در %1 توصیف دوره را ندارد (info باید یک شیء و data یک فهرست باشد).</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>پوشه %1 وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no readable course.json, so it is not a course package.</source>
+        <translation>در پوشه %1 فایل course.json خواندنی وجود ندارد، پس این پوشه بسته دوره نیست.</translation>
+    </message>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>کتابخانه خوانده نشد: %1</translation>
+    </message>
+    <message>
+        <source>it is not a JSON object</source>
+        <translation>یک شیء JSON نیست</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>App Aduio %1.</source>
@@ -144,7 +183,7 @@
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;هیچ فایلی به فهرست دانلود اضافه نشده است.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;برای افزودن فایل به فهرست دانلود، روی آن راست‌کلیک کنید و «افزودن به فهرست دانلود» را انتخاب کنید.&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;هیچ فایلی به فهرست دانلود اضافه نشده است.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;برای افزودن فایل به فهرست دانلود، روی آن راست‌کلیک کنید و «افزودن به فهرست دانلود» را انتخاب کنید.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Help</source>
@@ -152,11 +191,11 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;دانلود زمان‌بندی‌شده غیرفعال است.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;برای فعال کردن دانلود زمان‌بندی‌شده، ساعت شروع و پایان دانلود را در تنظیمات برنامه تعیین کنید.&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;دانلود زمان‌بندی‌شده غیرفعال است.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;برای فعال کردن دانلود زمان‌بندی‌شده، ساعت شروع و پایان دانلود را در تنظیمات برنامه تعیین کنید.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Pause/Download</source>
-        <translation>توقف/دانلود</translation>
+        <translation>مکث/دانلود</translation>
     </message>
     <message>
         <source>Reset Errors</source>
@@ -367,7 +406,7 @@
     </message>
     <message>
         <source>Play/Pause</source>
-        <translation>پخش/توقف</translation>
+        <translation>پخش/مکث</translation>
     </message>
 </context>
 <context>
@@ -381,7 +420,7 @@
     <name>WHead</name>
     <message>
         <source>Always on Top</source>
-        <translation>همیشه رو</translation>
+        <translation>همیشه در بالا</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -402,6 +441,13 @@
     <message>
         <source>Normalize</source>
         <translation>اندازه عادی</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version </source>
+        <translation>نسخه </translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ckb" sourcelanguage="en">
 <context>
+    <name>CourseImport</name>
+    <message>
+        <source>The course could not be stored: %1</source>
+        <translation>خولەکە پاشەکەوت نەکرا: %1</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 has no valid course key (lid and cid must be 24 hexadecimal digits each).</source>
+        <translation>فایلی course.json ـی %1 کلیلی دروستی خولی تێدا نییە (lid و cid هەر یەکەیان دەبێت ٢٤ ژمارەی شانزدەیی بن).</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is damaged: %2.</source>
+        <translation>فایلی course.json ـی %1 تێکچووە: %2.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>فایلی course.json ـی %1 زۆر گەورەترە لەوەی وەسفی خولێک بێت.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lacks its course description (info must be an object and data a list).</source>
+        <translation>فایلی course.json ـی %1 وەسفی خولەکەی تێدا نییە (info دەبێت ئۆبجێکت بێت و data لیست).</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>بوخچەی %1 بوونی نییە.</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no readable course.json, so it is not a course package.</source>
+        <translation>بوخچەی %1 هیچ فایلێکی course.json ـی خوێندراوەی تێدا نییە، بۆیە پاکێجی خول نییە.</translation>
+    </message>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>کتێبخانەکە نەخوێندرایەوە: %1</translation>
+    </message>
+    <message>
+        <source>it is not a JSON object</source>
+        <translation>ئۆبجێکتی JSON نییە</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>App Aduio %1.</source>
@@ -144,7 +183,7 @@
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;هیچ فایلێک بۆ لیستی داگرتن زیاد نەکراوە.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;بۆ زیادکردنی فایلێک بۆ لیستی داگرتن، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی داگرتن» هەڵبژێرە.&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;هیچ فایلێک بۆ لیستی داگرتن زیاد نەکراوە.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;بۆ زیادکردنی فایلێک بۆ لیستی داگرتن، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی داگرتن» هەڵبژێرە.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Help</source>
@@ -152,7 +191,7 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style="margin-bottom: 2px"&gt;&lt;b&gt;داگرتنی خشتەکراو ناچالاکە.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;بۆ چالاککردنی داگرتنی خشتەکراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەکەدا دیاری بکە.&lt;/div&gt;</translation>
+        <translation>&lt;div style=&quot;margin-bottom: 2px&quot;&gt;&lt;b&gt;داگرتنی خشتەکراو ناچالاکە.&lt;/b&gt;&lt;/div&gt;&lt;div&gt;بۆ چالاککردنی داگرتنی خشتەکراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەکەدا دیاری بکە.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Pause/Download</source>
@@ -402,6 +441,13 @@
     <message>
         <source>Normalize</source>
         <translation>قەبارەی ئاسایی</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version </source>
+        <translation>وەشانی </translation>
     </message>
 </context>
 <context>
