@@ -155,6 +155,10 @@
         <translation>إضافة دورة</translation>
     </message>
     <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
         <source>Courses List</source>
         <translation>قائمة الدورات</translation>
     </message>

@@ -151,6 +151,10 @@
         <translation>Add Course</translation>
     </message>
     <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
         <source>Courses List</source>
         <translation>Courses List</translation>
     </message>

@@ -159,6 +159,10 @@
         <translation>افزودن دوره</translation>
     </message>
     <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
         <source>Courses List</source>
         <translation>فهرست دوره‌ها</translation>
     </message>

@@ -159,6 +159,10 @@
         <translation>زیادکردنی خول</translation>
     </message>
     <message>
+        <source>Close</source>
+        <translation>داخستن</translation>
+    </message>
+    <message>
         <source>Courses List</source>
         <translation>لیستی خولەکان</translation>
     </message>
