@@ -18,6 +18,7 @@ if(TARGET corvanta_widgets AND TARGET corvanta_store)
     ${CMAKE_CURRENT_LIST_DIR}/SCourse.cpp ${CMAKE_CURRENT_LIST_DIR}/SCourse.h
     ${CMAKE_CURRENT_LIST_DIR}/SCourses.cpp ${CMAKE_CURRENT_LIST_DIR}/SCourses.h
     ${CMAKE_CURRENT_LIST_DIR}/WCourse.cpp ${CMAKE_CURRENT_LIST_DIR}/WCourse.h
+    ${CMAKE_CURRENT_LIST_DIR}/WatchedRanges.cpp ${CMAKE_CURRENT_LIST_DIR}/WatchedRanges.h
     ${CMAKE_CURRENT_LIST_DIR}/courses.qrc)
   target_link_libraries(corvanta_courses PUBLIC corvanta_coursedoc corvanta_widgets corvanta_store
                         corvanta_mediaitem corvanta_build Qt5::Widgets Qt5::Sql)
