@@ -14,7 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev
   libswresample-dev ffmpeg
   # fonts, taken apart and renamed at build time
-  python3 python3-fonttools fonts-noto-core fonts-roboto-unhinted
+  python3 python3-fonttools fonts-noto-core fonts-noto-ui-core fonts-roboto-unhinted
   # headless display, OpenGL, sound and session bus for the player and its tests
   xvfb xauth x11-utils libgl1-mesa-dri libglx-mesa0 mesa-utils
   pulseaudio pulseaudio-utils dbus dbus-x11
