@@ -229,27 +229,39 @@ void TestFonts::lineHeight()
 // a look by eye.
 void TestFonts::sample()
 {
-    QImage image(640, 200, QImage::Format_RGB32);
-    image.fill(QColor("#222"));
-    QPainter painter(&image);
-    painter.setPen(Qt::white);
-    painter.setFont(qzfont(QFont::Normal, 28));
-    painter.drawText(QRect(10, 5, 620, 60), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("سلام دنیا — فهرست دوره‌ها"));
-    painter.setFont(qzfont(QFont::Bold, 28));
-    painter.drawText(QRect(10, 65, 620, 60), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Courses List 0123 \uE000\uE001\uE002\uE003\uE004"));
+    struct Line
+    {
+        QFont font;
+        Qt::Alignment align;
+        QString text;
+    };
     QFont thin(QStringLiteral("Roboto"));
     thin.setPixelSize(28);
     thin.setWeight(QFont::Thin);
-    painter.setFont(thin);
-    painter.drawText(QRect(10, 125, 620, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Roboto Thin 5.3.3.33"));
+    const QList<Line> lines = {
+        {qzfont(QFont::Normal, 28), Qt::AlignRight, QStringLiteral("سلام دنیا — فهرست دوره‌ها")},
+        {qzfont(QFont::Bold, 28), Qt::AlignLeft, QStringLiteral("Courses List 0123 \uE000\uE001\uE002\uE003\uE004")},
+        {qzfont(QFont::Normal, 20), Qt::AlignRight, QStringLiteral("کوردی: ڕێکخستنەکانی دەنگ — عربي: إعدادات الصوت")},
+        {qzfont(QFont::Bold, 14), Qt::AlignRight,
+         QStringLiteral("\u200F\uE001 پیش نیاز مطالب بعدی     \uE002 حداقل درصد صحیح: 60     \uE000 مدت آزمون: 20 دقیقه")},
+        {qzfont(QFont::Normal, 14), Qt::AlignLeft, QStringLiteral("Continue Playback On Video Start · Free up at least 120 MB")},
+        {thin, Qt::AlignLeft, QStringLiteral("Roboto Thin 5.3.3.33")},
+    };
+    QImage image(640, 40 * lines.size() + 10, QImage::Format_RGB32);
+    image.fill(QColor("#222"));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    for (int i = 0; i < lines.size(); ++i) {
+        painter.setFont(lines[i].font);
+        painter.drawText(QRect(10, 5 + 40 * i, 620, 40), lines[i].align | Qt::AlignVCenter, lines[i].text);
+    }
     painter.end();
 
     int lit = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             lit += qGray(image.pixel(x, y)) > 128;
-    QVERIFY(lit > 2000);
+    QVERIFY(lit > 3000);
     const QString out = qEnvironmentVariable("CORVANTA_FONT_SAMPLE");
     if (!out.isEmpty())
         QVERIFY(image.save(out));

@@ -6,7 +6,9 @@
     make_fonts.py thin    OUT.ttf ROBOTO.ttf
 
 "regular" and "bold" merge an Arabic-script face (Persian, Kurdish and Arabic letters)
-with the Latin letters of a matching Latin face and name the result "qzfont". The bold
+with the Latin letters of a matching Latin face and name the result "qzfont". The
+Arabic face should be a UI cut (Noto Sans Arabic UI): its line metrics equal Noto Sans's,
+so labels keep Latin line heights; the merge keeps them. The bold
 face also carries the exam overlay's five rule glyphs at U+E000..U+E004. "thin" keeps
 Roboto Thin as it is, only dropping what the program never draws.
 """
@@ -32,10 +34,6 @@ LATIN_RANGES = [
     (0x2100, 0x214F), (0x2150, 0x218F), (0x2190, 0x21FF), (0x2200, 0x22FF),
     (0x25A0, 0x25FF), (0xFB00, 0xFB06), (0xFEFF, 0xFEFF), (0xFFFD, 0xFFFD),
 ]
-
-# Line metrics for interface use: Noto Sans Arabic's own (1374 / -738) give a line
-# more than two ems high, which makes every label and list row needlessly tall.
-ASCENT, DESCENT = 1150, -450
 
 # Rule glyphs of the exam overlay, drawn on a 24-unit grid (y down, like SVG).
 # Strokes are written out as filled outlines; rings are an outer contour and an
@@ -123,20 +121,10 @@ def set_names(font, family, style, weight):
     os2.usWeightClass = weight
     selection = os2.fsSelection & ~((1 << 0) | (1 << 5) | (1 << 6))
     selection |= (1 << 5) if bold else (1 << 6)
-    os2.fsSelection = selection | (1 << 7)      # use the typographic metrics below
+    os2.fsSelection = selection
     font["head"].macStyle = (font["head"].macStyle & ~1) | (1 if bold else 0)
     if "post" in font and font["post"].formatType == 2.0:
         font["post"].formatType = 3.0        # glyph names are not needed
-
-
-def set_metrics(font):
-    hhea, os2 = font["hhea"], font["OS/2"]
-    hhea.ascent, hhea.descent, hhea.lineGap = ASCENT, DESCENT, 0
-    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = ASCENT, DESCENT, 0
-    # The clipping box stays the true extent so nothing is cut off where it is used.
-    head = font["head"]
-    os2.usWinAscent = max(ASCENT, head.yMax)
-    os2.usWinDescent = max(-DESCENT, -head.yMin)
 
 
 def add_icons(font):
@@ -168,7 +156,6 @@ def build_qzfont(weight, out_path, arabic_path, latin_path):
     set_names(font, FAMILY, "Bold" if weight >= 700 else "Regular", weight)
     if weight >= 700:
         add_icons(font)
-    set_metrics(font)
     font.save(out_path)
 
 
