@@ -36,6 +36,9 @@ WDialog::WDialog(QWidget *parent)
     layout_->addWidget(head_);
     layout_->addWidget(body_);
     layout_->addWidget(btns_);
+
+    // Closed by Escape or by its owner it runs no action, but it is gone all the same.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
 }
 
 void WDialog::setTitle(const QString &text)

@@ -1,6 +1,6 @@
 // The frameless modal dialog used for every question and notice: a head, a body and a
 // strip of buttons. A button click deletes the dialog (deferred), closes it and runs
-// the button's action. Always create it with new: a click deletes it.
+// the button's action. Always create it with new: however it closes, it deletes itself.
 #pragma once
 
 #include <QDialog>

@@ -105,6 +105,20 @@ private slots:
         QVERIFY(dialog.isNull());
     }
 
+    void escapeClosesWithoutAction()
+    {
+        QPointer<WDialog> dialog = new WDialog;
+        bool ran = false;
+        dialog->addButton(QStringLiteral("OK"), [&ran] { ran = true; });
+        dialog->setMessage(QStringLiteral("question"), true);
+        QVERIFY(dialog->isVisible());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!ran);
+        flushDeletes();
+        QVERIFY(dialog.isNull());
+    }
+
     void messageBody()
     {
         auto *dialog = new WDialog;
