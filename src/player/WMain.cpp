@@ -151,6 +151,8 @@ void WMain::begin(MediaItem *item, int width, int height)
         m_load->dismiss();
     if (m_image)
         m_image->hide();
+    // The splash would cover the item; Win normally hid it with the loading ring already.
+    m_logo->hide();
     if (width == 0 || height == 0) {
         if (m_image) {
             const QString own = item ? item->picture : QString();

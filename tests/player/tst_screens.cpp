@@ -1,0 +1,175 @@
+// The media area as the user sees it, with the application's style sheet, fonts and
+// translation tables on the X display: idle, playing with both bars, and loading, in
+// English and Farsi. With CORVANTA_SHOT_DIR set the pictures are also written there.
+#include <QtTest>
+
+#include <QLabel>
+#include <QTranslator>
+
+#include "app/Startup.h"
+#include "engine/MVideoC.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "store/BuildSettings.h"
+#include "store/Settings.h"
+#include "widgets/MLoad.h"
+#include "widgets/WLoad.h"
+#include "widgets/WSlider.h"
+
+namespace {
+// A colourful test card of the surface's size, as the video graph would deliver it.
+AVFrame *card(int w, int h)
+{
+    AVFrame *f = av_frame_alloc();
+    f->width = w;
+    f->height = h;
+    f->format = AV_PIX_FMT_RGB32;
+    av_frame_get_buffer(f, 64);
+    static const QRgb bars[] = {qRgb(192, 192, 192), qRgb(192, 192, 0), qRgb(0, 192, 192), qRgb(0, 192, 0),
+                                qRgb(192, 0, 192), qRgb(192, 0, 0), qRgb(0, 0, 192)};
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(f->data[0] + y * f->linesize[0]);
+        for (int x = 0; x < w; ++x)
+            row[x] = bars[x * 7 / w];
+    }
+    return f;
+}
+
+int count(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += test(image.pixel(x, y));
+    return n;
+}
+
+int brightness(QRgb c)
+{
+    return qMax(qRed(c), qMax(qGreen(c), qBlue(c)));
+}
+} // namespace
+
+class TestScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void screens_data();
+    void screens();
+
+private:
+    void save(const QImage &image, const QString &name);
+};
+
+void TestScreens::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs the X display");
+    Startup::prepare(*qobject_cast<QApplication *>(qApp));
+}
+
+void TestScreens::save(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("CORVANTA_SHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
+
+void TestScreens::screens_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("state");
+    for (const char *language : {"English", "Farsi"})
+        for (const char *state : {"idle", "playing", "loading"})
+            QTest::addRow("%s %s", language, state) << language << state;
+}
+
+void TestScreens::screens()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, state);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translator);
+    Settings::get().ltr = Startup::directionIsLtr();
+    QCOMPARE(Settings::get().ltr, language == QLatin1String("English"));
+    Settings::get().vgpu = false;
+
+    QWidget window;
+    WMain main(&window);
+    main.build();
+    window.resize(960, 540);
+    main.resize(960, 540);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    main.showIdle();
+
+    MediaItem item;
+    item.video = true;
+    item.name = language == QLatin1String("English") ? QStringLiteral("Lesson 3: Reading a waveform")
+                                                     : QStringLiteral("درس سوم: خواندن شکل موج");
+    item.durationMs = 754000;
+    item.chapters = {{language == QLatin1String("English") ? QStringLiteral("Introduction") : QStringLiteral("مقدمه"), 0},
+                     {language == QLatin1String("English") ? QStringLiteral("Sampling") : QStringLiteral("نمونه‌برداری"), 200},
+                     {QStringLiteral("FFT"), 500}};
+
+    if (state != QLatin1String("idle")) {
+        // As Win opens an item: the ring at 0, then the decoder's start.
+        main.onLoading(0);
+        main.prepare(QString(), QString());
+        main.onLoading(0.2);
+        main.begin(&item, 1280, 720);
+        const QRect fit = WMain::fitRect(960, 540, 1280, 720);
+        main.onPaint(card(fit.width(), fit.height()));
+        main.foot()->seekBar()->setAvailable(420);
+        main.foot()->setPosition(265);
+        main.foot()->gain()->step(70, false);
+        main.foot()->rate()->step(10, false);
+        main.foot()->setPlaying(true);
+    }
+    if (state == QLatin1String("loading"))
+        main.onLoading(0.46, QString());
+    QTest::qWait(100);
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    save(shot, language + QLatin1Char('-') + state);
+    const QRect centre(380, 170, 200, 200);
+
+    if (state == QLatin1String("idle")) {
+        QVERIFY(!main.logo()->isHidden());
+        // The logo and the name sit in the middle of a black area.
+        QVERIFY(count(shot, centre, [](QRgb c) { return brightness(c) > 60; }) > 200);
+        QCOMPARE(count(shot, QRect(0, 300, 60, 200), [](QRgb c) { return brightness(c) > 10; }), 0);
+        QVERIFY(main.logo()->versionLabel()->text().endsWith(QString::fromLatin1(Build::appVersion)));
+    } else if (state == QLatin1String("playing")) {
+        QVERIFY(!main.foot()->isHidden());
+        QVERIFY(!main.head()->isHidden());
+        // The bars darken the picture at the top and bottom, the middle shows it as it is.
+        QCOMPARE(shot.pixel(60, 270), qRgb(192, 192, 192));
+        QVERIFY(brightness(shot.pixel(60, 2)) < 80);
+        QVERIFY(brightness(shot.pixel(60, 537)) < 80);
+        // The played part of the seek bar shows the accent colour, its buffered part grey.
+        const QRect seek = main.foot()->seekBar()->geometry().translated(main.foot()->pos());
+        const QColor accent(QString::fromLatin1(Build::accentColor));
+        QVERIFY(count(shot, seek, [&](QRgb c) { return QColor(c) == accent; }) > 100);
+        QVERIFY(count(shot, seek, [](QRgb c) { return c == qRgb(0xCC, 0xCC, 0xCC); }) > 100);
+        QCOMPARE(main.foot()->rate()->label()->text(), QStringLiteral("1.5x"));
+        QVERIFY(main.foot()->chapterLabel()->text().endsWith(item.chapters[1].name));
+    } else {
+        QVERIFY(!main.loading()->isHidden());
+        QCOMPARE(main.loading()->ring()->text(), QStringLiteral("46%"));
+        // The overlay darkens the picture to a fifth.
+        QVERIFY(brightness(shot.pixel(60, 270)) < 60);
+        const QColor accent(QString::fromLatin1(Build::accentColor));
+        QVERIFY(count(shot, centre, [&](QRgb c) { return qAbs(QColor(c).hue() - accent.hue()) < 6 && QColor(c).saturation() > 100; }) > 30);
+    }
+    QCoreApplication::removeTranslator(&translator);
+    Settings::get().ltr = true;
+}
+
+QTEST_MAIN(TestScreens)
+#include "tst_screens.moc"
