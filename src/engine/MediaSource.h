@@ -106,6 +106,7 @@ signals:
 
 private:
     bool waitForData(); // false when a pending seek ended the wait
+    int fileError() const;
 
     Downloader &downloader;
     QFile &file;

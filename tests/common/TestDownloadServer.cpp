@@ -113,7 +113,7 @@ private:
         request.attempt = ok ? attempt : -1;
 
         QMutexLocker lock(&owner.mutex);
-        const TestDownloadServer::Fault fault = owner.nextFault();
+        const TestDownloadServer::Fault fault = owner.nextFault(request.attempt);
         request.ms = owner.clock.elapsed();
         lock.unlock();
 
@@ -179,6 +179,8 @@ private:
             break;
         }
         case Fault::Trickle: {
+            if (fault.after > 0)
+                body.truncate(int(fault.after));
             auto *timer = new QTimer(socket);
             auto offset = std::make_shared<int>(0);
             connect(timer, &QTimer::timeout, socket, [timer, offset, body, send, socket, fault] {
@@ -253,10 +255,11 @@ void TestDownloadServer::useForDownloads() const
     qputenv("CORVANTA_DOWNLOAD_HOSTS", hostPattern().toLatin1());
 }
 
-void TestDownloadServer::setScript(const QVector<Fault> &faults)
+void TestDownloadServer::setScript(const QVector<Fault> &faults, Order order)
 {
     QMutexLocker lock(&mutex);
     script = faults;
+    scriptOrder = order;
     scriptStart = log.size();
 }
 
@@ -298,10 +301,10 @@ qint64 TestDownloadServer::now() const
     return clock.isValid() ? clock.elapsed() : 0;
 }
 
-TestDownloadServer::Fault TestDownloadServer::nextFault()
+TestDownloadServer::Fault TestDownloadServer::nextFault(int attempt)
 {
     // Requests are recorded right after this, so the log's size counts those before.
-    const int i = log.size() - scriptStart;
+    const int i = scriptOrder == ByAttempt ? attempt : log.size() - scriptStart;
     return i >= 0 && i < script.size() ? script.at(i) : fallback;
 }
 

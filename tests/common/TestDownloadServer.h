@@ -36,7 +36,8 @@ public:
         enum Kind { Normal, Status, Cut, Stall, Trickle };
         Kind kind = Normal;
         int code = 200;    // Status: the status code answered, with an empty body
-        qint64 after = 0;  // Cut, Stall: body bytes sent before the cut or the stall
+        qint64 after = 0;  // Cut, Stall: body bytes sent before the cut or the stall;
+                           // Trickle: close after this many bytes (0 = send the whole body)
         int ms = 0;        // Stall: silence before the connection is closed; Trickle: interval
         int chunk = 0;     // Trickle: bytes sent every `ms` milliseconds
 
@@ -46,7 +47,10 @@ public:
         static Fault status(int code) { Fault f; f.kind = Status; f.code = code; return f; }
         static Fault cut(qint64 after) { Fault f; f.kind = Cut; f.after = after; return f; }
         static Fault stall(qint64 after, int ms) { Fault f; f.kind = Stall; f.after = after; f.ms = ms; return f; }
-        static Fault trickle(int chunk, int ms) { Fault f; f.kind = Trickle; f.chunk = chunk; f.ms = ms; return f; }
+        static Fault trickle(int chunk, int ms, qint64 after = 0)
+        {
+            Fault f; f.kind = Trickle; f.chunk = chunk; f.ms = ms; f.after = after; return f;
+        }
     };
 
     struct Request {
@@ -73,8 +77,12 @@ public:
     // Sets CORVANTA_DOWNLOAD_HOSTS to hostPattern() for this process.
     void useForDownloads() const;
 
-    // Replaces the script; it applies to the requests that arrive from now on.
-    void setScript(const QVector<Fault> &script);
+    // Which request a script entry applies to: the i-th to arrive from now on, or the one
+    // whose "r" query value is i. Qt's network stack sometimes sends a request again by
+    // itself after a connection drops; by attempt, such a copy gets its original's fault.
+    enum Order { ByArrival, ByAttempt };
+    // Replaces the script.
+    void setScript(const QVector<Fault> &script, Order order = ByArrival);
     // Answer for requests after the script ends (normal unless set).
     void setDefault(const Fault &fault);
 
@@ -87,7 +95,7 @@ public:
 
 private:
     friend class TestDownloadWorker;
-    Fault nextFault();                         // worker thread, under `mutex`
+    Fault nextFault(int attempt);              // worker thread, under `mutex`
     int record(const Request &request);       // returns the index of the record
     void update(int index, qint64 sent, bool closed, int status = 0);
 
@@ -100,6 +108,7 @@ private:
     mutable QWaitCondition arrived;
     QVector<Fault> script;
     int scriptStart = 0;          // requests counted when the script was set
+    Order scriptOrder = ByArrival;
     Fault fallback;
     QVector<Request> log;
     quint16 listenPort = 0;
