@@ -51,6 +51,9 @@ void takeOver(const QString &dir)
                 const QSqlRecord record = rows.record();
                 const int lid = record.indexOf(QStringLiteral("lid"));
                 const int cid = record.indexOf(QStringLiteral("cid"));
+                // Without its key a row cannot be told apart from any other: copy nothing.
+                if (lid < 0 || cid < 0)
+                    rows.finish();
                 const int info = record.indexOf(QStringLiteral("info"));
                 const int path = record.indexOf(QStringLiteral("path"));
                 QSqlQuery insert;

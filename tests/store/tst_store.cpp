@@ -269,16 +269,44 @@ private slots:
         QVERIFY(!QFile::exists(root_ + QStringLiteral("/qz.db")));
     }
 
-    void takeOverOfUnreadableFileStillRenames()
+    void takeOverOfUnusableFile_data()
     {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not a database") << QStringList() << QByteArray("only some bytes that look like nothing at all");
+        QTest::newRow("no courses table")
+            << QStringList({"CREATE TABLE other (lid BLOB, cid BLOB)", "INSERT INTO other VALUES (x'01', x'02')"}) << QByteArray();
+        QTest::newRow("courses without a key")
+            << QStringList({"CREATE TABLE courses (id INTEGER, info TEXT, path TEXT)",
+                            "INSERT INTO courses VALUES (1, '{}', '/keyless')"})
+            << QByteArray();
+        QTest::newRow("courses without cid")
+            << QStringList({"CREATE TABLE courses (lid BLOB, info TEXT, path TEXT)",
+                            "INSERT INTO courses VALUES (x'01', '{}', '/half')"})
+            << QByteArray();
+    }
+
+    // Nothing is copied, the old file is still set aside (kept, renamed) and the start goes on.
+    void takeOverOfUnusableFile()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QByteArray, bytes);
         QVERIFY(QDir().mkpath(root_));
-        QFile junk(root_ + QStringLiteral("/qz.db"));
-        QVERIFY(junk.open(QIODevice::WriteOnly));
-        junk.write("this is not a database, only some bytes that look like nothing at all");
-        junk.close();
+        const QString old = root_ + QStringLiteral("/qz.db");
+        if (!statements.isEmpty()) {
+            QVERIFY(runOn(old, statements));
+        } else {
+            QFile junk(old);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(bytes);
+            junk.close();
+        }
+        const qint64 size = QFileInfo(old).size();
         QVERIFY(Store::open(root_));
         QCOMPARE(column(QStringLiteral("SELECT count(*) FROM courses")), QStringList({"0"}));
-        QCOMPARE(QDir(root_).entryList({QStringLiteral("qz4@*")}, QDir::Files).size(), 1);
+        const QStringList renamed = QDir(root_).entryList({QStringLiteral("qz4@*")}, QDir::Files);
+        QCOMPARE(renamed.size(), 1);
+        QCOMPARE(QFileInfo(root_ + QLatin1Char('/') + renamed.first()).size(), size);
     }
 
     void passedExamsPerCourse()
