@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -140,6 +141,16 @@ void TestOutbox::client()
 {
     QCOMPARE(m_home->client()->transferTimeout(), 60000);
     QVERIFY(m_home->client()->autoDeleteReplies());
+
+    // The extra authority joins the system's store instead of replacing it.
+    const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QFile cert(m_cert);
+    QVERIFY(cert.open(QIODevice::ReadOnly));
+    QVERIFY(trusted.contains(QSslCertificate(cert.readAll(), QSsl::Pem)));
+    for (const QSslCertificate &authority : system)
+        QVERIFY(trusted.contains(authority));
+    QCOMPARE(trusted.size(), system.size() + 1);
 }
 
 void TestOutbox::addresses_data()
