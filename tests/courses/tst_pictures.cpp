@@ -334,13 +334,13 @@ void TestPictures::allAtOnce()
     QFile present(QDir(pictures()).filePath("have.png"));
     QVERIFY(present.open(QIODevice::WriteOnly));
     present.close();
-    // Every reply waits, so all requests must be out before the first one ends.
+    // Replies wait until every request is in: none of them may wait for another's reply.
     m_server.setReplier([](const HomeTestServer::Request &request) {
         HomeTestServer::Reply reply;
         reply.body = request.target.left(request.target.indexOf('?'));
-        reply.delayMs = 300;
         return reply;
     });
+    m_server.hold();
     const QJsonObject info{{"img", "course.png"}};
     const QJsonArray data = array(R"([{"type":"seg"},{"type":"vid","img":"v.png","items":[{"name":"c","time":3}]},
                                       {"type":"exm","items":[{"img":"q.png"},{"img":"have.png"}]},
@@ -354,6 +354,7 @@ void TestPictures::allAtOnce()
     QCOMPARE(m_fetch->inFlight(), 5);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 5, 10000);
     QCOMPARE(fetched.count(), 0);
+    m_server.release();
     QVERIFY(idle.wait(10000));
     QCOMPARE(fetched.count(), 5);
     QCOMPARE(requestedNames(), (QStringList{"/img/course.png", "/img/q.png", "/img/t1.png", "/img/t2.png", "/img/v.png"}));

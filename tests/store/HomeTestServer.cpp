@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int kMaxRequest = 1 << 20;
@@ -112,11 +114,21 @@ void HomeTestServer::stop()
         return;
     m_server->close();
     m_buffers.clear();
+    m_held.clear();
+    m_holding = false;
     // Sockets are about to go with the listener; their last signals must not reach us.
     for (QSslSocket *socket : m_server->findChildren<QSslSocket *>())
         disconnect(socket, nullptr, this, nullptr);
     delete m_server; // its sockets go with it
     m_server = nullptr;
+}
+
+void HomeTestServer::release()
+{
+    m_holding = false;
+    const auto held = std::exchange(m_held, {});
+    for (const auto &send : held)
+        send();
 }
 
 void HomeTestServer::onReadable(QSslSocket *socket)
@@ -166,7 +178,9 @@ void HomeTestServer::answer(QSslSocket *socket, const Request &request)
         guard->write(out);
         guard->disconnectFromHost();
     };
-    if (reply.delayMs > 0)
+    if (m_holding)
+        m_held.append(send);
+    else if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, send);
     else
         send();

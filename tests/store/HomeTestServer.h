@@ -53,6 +53,10 @@ public:
     QString host() const;
 
     void setReplier(Replier replier) { m_replier = std::move(replier); }
+    // While holding, answers wait until release(), so a test can see every request arrive
+    // before any reply ends.
+    void hold() { m_holding = true; }
+    void release();
     const QVector<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -70,4 +74,6 @@ private:
     Replier m_replier;
     QVector<Request> m_requests;
     QHash<QSslSocket *, QByteArray> m_buffers;
+    bool m_holding = false;
+    QVector<std::function<void()>> m_held;
 };

@@ -6,7 +6,7 @@ target_include_directories(corvanta_hometestserver PUBLIC ${PROJECT_SOURCE_DIR}/
 target_link_libraries(corvanta_hometestserver PUBLIC Qt5::Network)
 
 corvanta_add_test(tst_outbox SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outbox.cpp
-                  LIBS corvanta_outbox corvanta_hometestserver Qt5::Sql Qt5::Network)
+                  LIBS corvanta_outbox corvanta_store corvanta_hometestserver Qt5::Sql Qt5::Network)
 
 # The kill test restarts this helper against one database and server, killing it at random.
 add_executable(outbox_killchild ${CMAKE_CURRENT_LIST_DIR}/outbox_killchild.cpp)
