@@ -376,6 +376,95 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    // The decoder's way: a caller-made input context, stream information, packets, a seek
+    // on the video stream, flushes, and decoding again from the keyframe it lands on.
+    void decodesAfterSeekingLikeThePlayer_data()
+    {
+        QTest::addColumn<int>("target"); // milliseconds
+        QTest::addColumn<int>("flags");
+        QTest::newRow("nearest, start") << 0 << 0;
+        QTest::newRow("nearest, middle") << 2100 << 0;
+        QTest::newRow("forward") << 1200 << 16;
+        QTest::newRow("backward") << 2900 << 1;
+        QTest::newRow("past the end") << 9000 << 0;
+    }
+
+    void decodesAfterSeekingLikeThePlayer()
+    {
+        QFETCH(int, target);
+        QFETCH(int, flags);
+        const QString source = path(QStringLiteral("seek.mkv"));
+        const QString file = path(QStringLiteral("seek.tavrel"));
+        MediaFixtures::Media media;
+        media.seconds = 4;
+        if (!QFile::exists(file)) {
+            QString error = MediaFixtures::makeSource(source, media);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const TavrelPackResult result = pack(source, file);
+            QVERIFY2(result.ok, qPrintable(result.error));
+        }
+        Decoded in;
+        QVERIFY(decodeAll(source, &in));
+        QVector<quint32> keyPictures;
+        for (int i = 0; i < in.pictures.size(); i += media.keyInterval)
+            keyPictures.append(in.pictures[i]);
+
+        AVIOContext *io = nullptr;
+        QVERIFY(avio_open(&io, file.toUtf8().constData(), AVIO_FLAG_READ) >= 0);
+        AVFormatContext *raw = avformat_alloc_context();
+        QCOMPARE(tavrelOpenInput(&raw, io), 0);
+        InputPtr input(raw);
+        QVERIFY(avformat_find_stream_info(raw, nullptr) >= 0);
+        QCOMPARE(raw->duration, qint64(4000000));
+        AVStream *video = raw->streams[1];
+        const AVCodec *codec = avcodec_find_decoder(video->codecpar->codec_id);
+        AVCodecContext *decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, video->codecpar);
+        decoder->thread_count = 1;
+        QCOMPARE(avcodec_open2(decoder, codec, nullptr), 0);
+        AVPacket *packet = av_packet_alloc();
+        AVFrame *frame = av_frame_alloc();
+        for (int i = 0; i < 30; ++i) { // play a little first
+            QCOMPARE(av_read_frame(raw, packet), 0);
+            if (packet->stream_index == 1)
+                avcodec_send_packet(decoder, packet);
+            av_packet_unref(packet);
+        }
+        const int64_t at = std::min<int64_t>(int64_t(target) * 1000, video->duration);
+        QCOMPARE(av_seek_frame(raw, 1, at, flags), 0);
+        avcodec_flush_buffers(decoder);
+        avformat_flush(raw);
+        avio_flush(io);
+        bool sawVideo = false;
+        quint32 picture = 0;
+        int ret;
+        while ((ret = av_read_frame(raw, packet)) == 0) {
+            if (packet->stream_index == 1) {
+                if (!sawVideo) {
+                    QVERIFY(packet->flags & AV_PKT_FLAG_KEY);
+                    sawVideo = true;
+                }
+                avcodec_send_packet(decoder, packet);
+                if (avcodec_receive_frame(decoder, frame) == 0) {
+                    picture = pictureSum(frame);
+                    av_packet_unref(packet);
+                    break;
+                }
+            }
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(decoder, nullptr);
+        if (picture == 0 && sawVideo && avcodec_receive_frame(decoder, frame) == 0)
+            picture = pictureSum(frame);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        input.reset();
+        avio_closep(&io);
+        QVERIFY(sawVideo);
+        QVERIFY2(keyPictures.contains(picture), "the seek did not land on a keyframe of the source");
+    }
+
     void rejectsVideoWithoutSound()
     {
         // A raw H.264 stream has no sound: the fixture's video, through FFmpeg's raw muxer.
