@@ -1,2 +1,7 @@
 corvanta_add_test(tst_outputchoice SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outputchoice.cpp LIBS corvanta_decoder)
 corvanta_add_test(tst_player SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_player.cpp LIBS corvanta_decoder)
+
+if(CORVANTA_HAVE_DECODER AND TARGET corvanta_fixtures AND TARGET corvanta_testserver)
+  corvanta_add_test(tst_decoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_decoder.cpp ${CMAKE_CURRENT_LIST_DIR}/DecoderRig.h
+    LIBS corvanta_decoder corvanta_fixtures corvanta_testserver corvanta_tavrelpack)
+endif()

@@ -1,0 +1,503 @@
+// The decoder end to end on small generated files: opening, resume, frame dropping, seeks,
+// the end of the media, filter commands and the failures of an opening.
+#include "DecoderRig.h"
+
+#include "common/MediaFixtures.h"
+#include "common/TestDownloadServer.h"
+#include "store/Store.h"
+#include "tools/tavrel-pack/TavrelWriter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const char videoId[] = "0123456789abcdef01234567";   // 6 s, 160x120, 25 fps, key every 25
+const char longId[] = "aaaaaaaaaaaaaaaaaaaaaaaa";    // 600 s, audio only
+const char partialId[] = "bbbbbbbbbbbbbbbbbbbbbbbb"; // the first 30 % of longId's bytes
+const char shortId[] = "cccccccccccccccccccccccc";   // 3 s video
+}
+
+// A long audio-only item without encoding minutes of sound: the packets of a short
+// source, repeated.
+QString makeLongAudio(const QString &path, int seconds)
+{
+    const QString source = path + QStringLiteral(".source.mkv");
+    MediaFixtures::Media media;
+    media.video = false;
+    media.seconds = 10;
+    media.sampleRate = 8000;
+    QString error = MediaFixtures::makeSource(source, media);
+    if (!error.isEmpty())
+        return error;
+    AVFormatContext *input = nullptr;
+    if (avformat_open_input(&input, source.toUtf8().constData(), nullptr, nullptr) < 0)
+        return QStringLiteral("cannot read the source");
+    QVector<QByteArray> packets;
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(input, packet) >= 0) {
+        packets.append(QByteArray(reinterpret_cast<const char *>(packet->data), packet->size));
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const AVCodecParameters *par = input->streams[0]->codecpar;
+    TavrelWriter writer(path);
+    writer.setAudio(uint16_t(par->format),
+                    QByteArray(reinterpret_cast<const char *>(par->extradata), par->extradata_size),
+                    par->ch_layout.nb_channels, par->sample_rate);
+    avformat_close_input(&input);
+    QFile::remove(source);
+    const int copies = seconds / 10;
+    for (int c = 0; c < copies; ++c)
+        for (const QByteArray &p : qAsConst(packets))
+            if (!writer.addAudio(p))
+                return writer.error();
+    return writer.finish(uint32_t(seconds)) ? QString() : writer.error();
+}
+
+class TestDecoder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void completeFileNeedsNoRequest_data();
+    void completeFileNeedsNoRequest();
+    void resumePosition_data();
+    void resumePosition();
+    void frameDropping_data();
+    void frameDropping();
+    void seekBeyondAvailable_data();
+    void seekBeyondAvailable();
+    void endOfMedia();
+    void speedChangeWhilePaused();
+    void seekWhilePaused();
+    void resize_data();
+    void resize();
+    void audioSourceArguments_data();
+    void audioSourceArguments();
+    void surroundStreamPlays();
+    void failedOpenings_data();
+    void failedOpenings();
+    void openCloseCycles();
+
+private:
+    QString path(const char *id) const { return dir.filePath(QString::fromLatin1(id) + QStringLiteral(".tavrel")); }
+
+    QTemporaryDir dir;
+    QTemporaryDir serverRoot;
+    QTemporaryDir storeDir;
+    std::unique_ptr<TestDownloadServer> server;
+    qint64 longSize = 0;
+};
+
+void TestDecoder::initTestCase()
+{
+    QVERIFY(dir.isValid() && serverRoot.isValid() && storeDir.isValid());
+    MediaFixtures::Media video;
+    video.seconds = 6;
+    QString error = MediaFixtures::makeTavrel(path(videoId), video);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    video.seconds = 3;
+    error = MediaFixtures::makeTavrel(path(shortId), video);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    error = makeLongAudio(path(longId), 600);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QFile whole(path(longId));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    longSize = whole.size();
+    QFile part(path(partialId));
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.write(whole.read(longSize * 3 / 10));
+
+    // The servers hold nothing, so a partial file stays partial.
+    server = std::make_unique<TestDownloadServer>(serverRoot.path());
+    QVERIFY(server->start());
+    server->useForDownloads();
+    QVERIFY(Store::open(storeDir.path()));
+}
+
+void TestDecoder::cleanupTestCase()
+{
+    Store::close();
+    server.reset();
+}
+
+void TestDecoder::completeFileNeedsNoRequest_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("complete") << true;
+    QTest::newRow("missing") << false;
+}
+
+void TestDecoder::completeFileNeedsNoRequest()
+{
+    QFETCH(bool, complete);
+    QTemporaryDir folder;
+    const QString served = serverRoot.filePath(QStringLiteral("00/00/%1.tavrel").arg(shortId));
+    QVERIFY(QDir(serverRoot.path()).mkpath(QStringLiteral("00/00")));
+    QVERIFY(QFile::exists(served) || QFile::copy(path(shortId), served));
+    const QString local = folder.filePath(QStringLiteral("%1.tavrel").arg(shortId));
+    if (complete)
+        QVERIFY(QFile::copy(path(shortId), local));
+    // A first answer that stalls keeps the missing file waiting long enough to be seen.
+    server->setScript({TestDownloadServer::Fault::stall(0, 300)});
+    const int before = server->requestCount();
+
+    DecoderRig rig;
+    rig.setFile(path(shortId));
+    rig.decoder.setCourse(folder.path(), QStringLiteral("/00/00/"));
+    rig.play();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.count(Event::Started), 1, 15000);
+    QTRY_VERIFY(rig.has(Event::Downloading, 3));
+    const QVector<Event> events = rig.events();
+    int loadingBefore = 0;
+    for (const Event &e : events) {
+        if (e.kind == Event::Started)
+            break;
+        loadingBefore += e.kind == Event::Loading;
+    }
+    QVERIFY(rig.stopAndWait());
+    server->setScript({});
+    if (complete) {
+        QCOMPARE(loadingBefore, 0);
+        QCOMPARE(server->requestCount(), before);
+    } else {
+        QVERIFY(loadingBefore > 0);
+        QVERIFY(server->requestCount() > before);
+    }
+}
+
+void TestDecoder::resumePosition_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("40 s before the end") << longId << 560 << true;
+    QTest::newRow("20 s before the end") << longId << 580 << false;
+    QTest::newRow("31 s before the end") << longId << 569 << true;
+    QTest::newRow("30 s before the end") << longId << 570 << false;
+    QTest::newRow("inside the downloaded part") << partialId << 100 << true;
+    QTest::newRow("beyond the downloaded part") << partialId << 300 << false;
+    QTest::newRow("nothing stored") << longId << 0 << false;
+}
+
+void TestDecoder::resumePosition()
+{
+    QFETCH(QString, id);
+    QFETCH(int, stored);
+    QFETCH(bool, used);
+    DecoderRig rig;
+    rig.setFile(dir.filePath(id + QStringLiteral(".tavrel")), longSize, 1);
+    QSqlQuery query;
+    QVERIFY(query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)")));
+    query.addBindValue(rig.item.id);
+    query.addBindValue(stored);
+    QVERIFY(query.exec());
+
+    Decoder::Options options;
+    options.pcont = true;
+    rig.play(options);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.positions().isEmpty(), 15000);
+    const Event first = rig.positions().first();
+    QVERIFY(rig.stopAndWait());
+    if (used) {
+        QVERIFY(first.b);
+        QVERIFY2(qAbs(first.a - stored) <= 1, qPrintable(QString::number(first.a)));
+    } else {
+        QVERIFY(!first.b);
+        QCOMPARE(first.a, 0);
+    }
+}
+
+void TestDecoder::frameDropping_data()
+{
+    // Video timestamps follow the audio packets (23.2 ms apart at 44.1 kHz), so frames
+    // 40 ms apart show up 23 or 46 ms apart, and every second frame 70 or 93 ms apart.
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<qint64>("minStep"); // microseconds between shown pictures
+    QTest::addColumn<qint64>("maxStep");
+    QTest::newRow("1.0 drops nothing") << 1.0 << qint64(20000) << qint64(60000);
+    QTest::newRow("0.8 drops nothing") << 0.8 << qint64(20000) << qint64(60000);
+    QTest::newRow("2.0 drops every second") << 2.0 << qint64(60000) << qint64(100000);
+}
+
+void TestDecoder::frameDropping()
+{
+    QFETCH(double, rate);
+    QFETCH(qint64, minStep);
+    QFETCH(qint64, maxStep);
+    DecoderRig rig;
+    rig.setFile(path(videoId));
+    rig.decoder.setRate(rate);
+    rig.play();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 3), 20000);
+    QVERIFY(rig.stopAndWait());
+    // Past the start, the queue stays full, so only the speed rule may drop.
+    QVector<qint64> pts;
+    for (const Picture &p : rig.shown())
+        if (p.pts >= 500000 && p.pts <= 2000000)
+            pts.append(p.pts);
+    QVERIFY(pts.size() >= 10);
+    for (int i = 1; i < pts.size(); ++i) {
+        const qint64 step = pts[i] - pts[i - 1];
+        QVERIFY2(step >= minStep && step <= maxStep, qPrintable(QStringLiteral("%1 after %2").arg(step).arg(pts[i - 1])));
+    }
+    for (const Event &e : rig.positions())
+        if (e.a >= 1 && e.a <= 2)
+            QVERIFY2(e.queued > 3, "the queue ran low while playing in real time");
+}
+
+void TestDecoder::seekBeyondAvailable_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("inside") << 120 << true;
+    QTest::newRow("beyond") << 400 << false;
+    QTest::newRow("just beyond") << -1 << false; // available + 1, filled in below
+}
+
+void TestDecoder::seekBeyondAvailable()
+{
+    QFETCH(int, target);
+    QFETCH(bool, accepted);
+    DecoderRig rig;
+    rig.setFile(path(partialId), longSize, 1);
+    rig.play();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.decoder.availableSeconds() > 100 && !rig.positions().isEmpty(), 15000);
+    const int available = rig.decoder.availableSeconds();
+    QVERIFY(available < 200);
+    if (target < 0)
+        target = available + 1;
+    rig.decoder.seek(target, 0);
+    QTest::qWait(500);
+    bool seeked = false;
+    for (const Event &e : rig.positions())
+        seeked = seeked || (e.b && qAbs(e.a - target) <= 1);
+    QVERIFY(rig.stopAndWait());
+    QCOMPARE(seeked, accepted);
+}
+
+void TestDecoder::endOfMedia()
+{
+    DecoderRig rig;
+    rig.setFile(path(shortId));
+    rig.play();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, -2), 20000);
+    // Back at the start: the first picture again, paused.
+    QTRY_VERIFY(rig.shown().size() >= 2 && rig.shown().last().pts == rig.shown().first().pts);
+    const qint64 bytes = rig.sound->bytesWritten();
+    QTest::qWait(300);
+    QCOMPARE(rig.sound->bytesWritten(), bytes);
+    QVERIFY(!rig.decoder.player().isPlaying());
+    QVERIFY(rig.decoder.isOpened());
+
+    const QVector<Event> events = rig.events();
+    const QVector<Picture> pictures = rig.shown();
+    int end = -1;
+    for (int i = 0; i < events.size(); ++i)
+        if (events[i].kind == Event::Playing && events[i].a == -2)
+            end = i;
+    QVERIFY(end > 0);
+    QCOMPARE(events[end].queued, 0);
+    // Nearly all of the 3 s of sound was on the device, and the last pictures came before.
+    QVERIFY2(events[end].audioBytes >= 2.8 * 44100 * 2, qPrintable(QString::number(events[end].audioBytes)));
+    qint64 lastBefore = -1;
+    for (const Picture &p : pictures)
+        if (p.sequence < end)
+            lastBefore = qMax(lastBefore, p.pts);
+    QVERIFY2(lastBefore >= 2800000, qPrintable(QString::number(lastBefore)));
+    for (const Picture &p : pictures)
+        if (p.sequence > end)
+            QCOMPARE(p.pts, pictures.first().pts);
+
+    // Playing again starts over from the first second.
+    rig.forget();
+    QVERIFY(rig.decoder.setPlaying(1));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 1), 10000);
+    QVERIFY(rig.stopAndWait());
+}
+
+void TestDecoder::speedChangeWhilePaused()
+{
+    DecoderRig rig;
+    rig.setFile(path(videoId));
+    rig.play();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 1), 10000);
+    QVERIFY(!rig.decoder.setPlaying(0));
+    rig.decoder.setRate(2.0);
+    QTest::qWait(200);
+    QVERIFY(rig.decoder.setPlaying(1));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, -2), 20000);
+    // About 1.5 s went out at normal speed (what was decoded before the change) and the
+    // remaining 4.5 s at double speed; without the change the file takes 6 s.
+    const double seconds = rig.sound->secondsWritten();
+    QVERIFY(rig.stopAndWait());
+    QVERIFY2(seconds > 3.2 && seconds < 4.4, qPrintable(QString::number(seconds)));
+}
+
+void TestDecoder::seekWhilePaused()
+{
+    DecoderRig rig;
+    rig.setFile(path(videoId));
+    rig.play();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 1), 10000);
+    QVERIFY(!rig.decoder.setPlaying(0));
+    QTest::qWait(200);
+    const int before = rig.shown().size();
+    const qint64 bytes = rig.sound->bytesWritten();
+    rig.decoder.seek(4, 0);
+    QTRY_VERIFY(rig.shown().size() > before);
+    QTest::qWait(300);
+    const QVector<Picture> pictures = rig.shown();
+    QCOMPARE(pictures.size(), before + 1);
+    QVERIFY2(qAbs(pictures.last().pts - 4000000) < 50000, // the keyframe at the target
+             qPrintable(QString::number(pictures.last().pts)));
+    QVERIFY(!pictures.last().playing);
+    QCOMPARE(rig.sound->bytesWritten(), bytes);
+    QVERIFY(!rig.decoder.player().isPlaying());
+    QVERIFY(rig.stopAndWait());
+}
+
+void TestDecoder::resize_data()
+{
+    QTest::addColumn<bool>("vgpu");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::newRow("raster") << false << QSize(67, 50) << int(AV_PIX_FMT_RGB32);
+    QTest::newRow("opengl") << true << QSize(160, 120) << int(AV_PIX_FMT_YUV420P);
+}
+
+void TestDecoder::resize()
+{
+    QFETCH(bool, vgpu);
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    DecoderRig rig;
+    rig.setFile(path(videoId));
+    rig.decoder.setSize(QSize(320, 240));
+    Decoder::Options options = DecoderRig::quiet();
+    options.vgpu = vgpu;
+    rig.play(options);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 1), 10000);
+    const Picture early = rig.shown().first();
+    QCOMPARE(early.width, vgpu ? 160 : 320);
+    QCOMPARE(early.format, format);
+    rig.decoder.setSize(QSize(100, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 3), 10000);
+    const Picture late = rig.shown().last();
+    QCOMPARE(rig.count(Event::Error), 0); // a command to the missing scaler would fail
+    QVERIFY(rig.stopAndWait());
+    QCOMPARE(QSize(late.width, late.height), size);
+    QCOMPARE(late.format, format);
+}
+
+void TestDecoder::audioSourceArguments_data()
+{
+    QTest::addColumn<quint64>("mask");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("mono") << quint64(AV_CH_LAYOUT_MONO)
+                          << "sample_rate=44100:sample_fmt=fltp:channel_layout=0x4:time_base=1/1000000";
+    QTest::newRow("stereo") << quint64(AV_CH_LAYOUT_STEREO)
+                            << "sample_rate=44100:sample_fmt=fltp:channel_layout=0x3:time_base=1/1000000";
+    QTest::newRow("5.1") << quint64(AV_CH_LAYOUT_5POINT1)
+                         << "sample_rate=44100:sample_fmt=fltp:channel_layout=0x60f:time_base=1/1000000";
+}
+
+void TestDecoder::audioSourceArguments()
+{
+    QFETCH(quint64, mask);
+    QTEST(Decoder::audioSourceArgs(44100, "fltp", mask, 1, 1000000), "expected");
+}
+
+void TestDecoder::surroundStreamPlays()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("dddddddddddddddddddddddd.tavrel"));
+    MediaFixtures::Media media;
+    media.video = false;
+    media.channels = 6;
+    media.seconds = 1;
+    const QString error = MediaFixtures::makeTavrel(file, media);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    DecoderRig rig;
+    rig.setFile(file);
+    rig.play();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, -2), 10000);
+    QVERIFY(rig.stopAndWait());
+    QCOMPARE(rig.count(Event::Error), 0);
+    QCOMPARE(rig.sound->openedFormat().channelCount(), 6);
+    QVERIFY(rig.sound->secondsWritten() > 0.8);
+}
+
+void TestDecoder::failedOpenings_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::newRow("folder missing") << "nofolder" << 11;
+    QTest::newRow("not a container") << "garbage" << 602;
+    QTest::newRow("cut inside the table") << "cut" << 602;
+}
+
+void TestDecoder::failedOpenings()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("eeeeeeeeeeeeeeeeeeeeeeee.tavrel"));
+    DecoderRig rig;
+    if (kind == QLatin1String("nofolder")) {
+        rig.setFile(file, 1000);
+        rig.decoder.setCourse(folder.filePath(QStringLiteral("gone")), QStringLiteral("/00/00/"));
+    } else {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("garbage")) {
+            QByteArray junk(4000, '\0');
+            for (int i = 0; i < junk.size(); ++i)
+                junk[i] = char((i * 7919) >> 3);
+            out.write(junk);
+        } else {
+            QFile whole(path(longId));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            out.write(whole.read(200)); // the table of 4688 entries is far longer
+        }
+        out.close();
+        rig.setFile(file);
+    }
+    rig.play();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.count(Event::Error), 1, 10000);
+    QVERIFY(rig.stopAndWait());
+    QCOMPARE(rig.count(Event::Started), 0);
+    for (const Event &e : rig.events())
+        if (e.kind == Event::Error)
+            QCOMPARE(e.a, code);
+}
+
+void TestDecoder::openCloseCycles()
+{
+    DecoderRig rig;
+    rig.setFile(path(videoId));
+    for (int i = 0; i < 50; ++i) {
+        rig.forget();
+        rig.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.positions().isEmpty(), 10000);
+        rig.decoder.seek(1 + i % 4, i % 3 == 0 ? 0 : i % 3 == 1 ? 1 : 16);
+        if (i % 2)
+            QTRY_VERIFY_WITH_TIMEOUT(rig.count(Event::Paint) > 1, 10000);
+        QVERIFY(rig.stopAndWait());
+        QVERIFY(!rig.decoder.player().isRunningLoop() || rig.decoder.player().wait(5000));
+    }
+    QCOMPARE(rig.count(Event::Error), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDecoder)
+#include "tst_decoder.moc"
