@@ -56,6 +56,7 @@ private slots:
     void storeOnly();
     void serverDown();
     void failedStoreStillSent();
+    void shutdownDuringSend();
     void resendAll();
     void untrustedCertificate();
 
@@ -385,6 +386,28 @@ void TestOutbox::failedStoreStillSent()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("empty"));
     QCOMPARE(rowCount(), 0);
+}
+
+void TestOutbox::shutdownDuringSend()
+{
+    // The server has the message but the program ends before the reply: the row stays and
+    // the next start sends it again.
+    m_server.hold();
+    const qint64 id = m_outbox->upload(Outbox::ExamResult, kLid, kCid, "late", false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 1, 10000);
+    restart();
+    m_server.release();
+    QCOMPARE(rowCount(), 1);
+    QVERIFY(!storedBody(id).isEmpty());
+
+    QSignalSpy finished(m_outbox.get(), &Outbox::finished);
+    QCOMPARE(m_outbox->resendStored(), 1);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(0).toLongLong(), id);
+    QVERIFY(finished.first().at(2).toBool());
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(m_server.requests().size(), 2);
+    QCOMPARE(m_server.requests().at(0).body, m_server.requests().at(1).body);
 }
 
 void TestOutbox::resendAll()
