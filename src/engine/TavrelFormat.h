@@ -10,10 +10,11 @@
 //   stream 0: AAC audio, time base 1/1,000,000; stream 1 (when present): H.264 video.
 //   Each stream's library index (avformat_index_get_entry) holds its packets in table
 //   order: pos = file offset, timestamp in microseconds, size = stored size, flags = the
-//   entry's index flags (0 audio; video 2 key, 1 ordinary, 3 ordinary delivered as key)
-//   and, for audio, min_distance = the packet's table position. The library merges index
-//   entries that share a timestamp, so the video index may hold fewer entries than NV;
-//   the audio index always holds all NA entries.
+//   entry's index flags (0 audio; video 2 key, 1 ordinary, 3 ordinary delivered as key;
+//   AVIndexEntry keeps them in a signed two-bit field, so read them as flags & 3) and, for
+//   audio, min_distance = the packet's table position. The library merges index entries
+//   that share a timestamp, so the video index may hold fewer entries than NV; the audio
+//   index always holds all NA entries.
 //   Packets carry pts = dts = their derived timestamp and pos = their file offset.
 //
 // Try again: when the input context's read or seek returns AVERROR(EAGAIN), or delivers
