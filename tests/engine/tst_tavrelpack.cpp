@@ -349,6 +349,29 @@ private slots:
         QCOMPARE(int(bytes[table + 1 + width]), 0);
     }
 
+    void writerRefusesVideoWithoutDescription()
+    {
+        const QString out = path(QStringLiteral("undescribed.tavrel"));
+        TavrelWriter writer(out);
+        writer.setAudio(8, QByteArray("\x12\x10", 2), 1, 44100);
+        QVERIFY(writer.addAudio(QByteArray(3, 'a')));
+        QVERIFY(!writer.addVideo(QByteArray(3, 'v'), true, 0));
+        QVERIFY(!writer.error().isEmpty());
+        QVERIFY(!writer.finish(1));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void writerNeedsAudio()
+    {
+        const QString out = path(QStringLiteral("silent.tavrel"));
+        TavrelWriter writer(out);
+        writer.setVideo(0, QByteArray("avcC"), 16, 16);
+        QVERIFY(writer.addVideo(QByteArray(3, 'v'), true, 0));
+        QVERIFY(!writer.finish(1));
+        QVERIFY2(writer.error().contains(QStringLiteral("no audio")), qPrintable(writer.error()));
+        QVERIFY(!QFile::exists(out));
+    }
+
     void reportsUnusableInput_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -126,6 +126,8 @@ bool TavrelWriter::addAudio(const QByteArray &payload)
 
 bool TavrelWriter::addVideo(const QByteArray &payload, bool key, int64_t decodeTime)
 {
+    if (!hasVideo())
+        return fail(QStringLiteral("video packet for %1 before its video description").arg(m_path));
     uint32_t size;
     if (!store(m_videoData, payload, &size))
         return false;
@@ -182,6 +184,13 @@ bool TavrelWriter::finish(uint32_t durationSeconds, int64_t audioStart)
         const uint32_t size = item.video ? m_video[item.index].size : m_audio[item.index];
         head.append(TavrelLayout::entry(TavrelLayout::kind(item.video, item.video && m_video[item.index].key, size), size));
     }
+    uint64_t fileSize = uint64_t(head.size());
+    for (uint32_t size : m_audio)
+        fileSize += size;
+    for (const VideoPacket &packet : m_video)
+        fileSize += packet.size;
+    if (fileSize > maxFileSize)
+        return fail(QStringLiteral("the media does not fit into a tavrel file (4 GiB at most)"));
     if (out.write(head) != head.size())
         return fail(QStringLiteral("cannot write %1: %2").arg(m_path, out.errorString()));
 
