@@ -5,3 +5,8 @@ if(CORVANTA_HAVE_DECODER AND TARGET corvanta_fixtures AND TARGET corvanta_testse
   corvanta_add_test(tst_decoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_decoder.cpp ${CMAKE_CURRENT_LIST_DIR}/DecoderRig.h
     LIBS corvanta_decoder corvanta_fixtures corvanta_testserver corvanta_tavrelpack)
 endif()
+
+if(CORVANTA_HAVE_DECODER AND TARGET corvanta_fixtures)
+  corvanta_add_test(tst_decodersound SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_decodersound.cpp ${CMAKE_CURRENT_LIST_DIR}/DecoderRig.h
+    LIBS corvanta_decoder corvanta_fixtures)
+endif()
