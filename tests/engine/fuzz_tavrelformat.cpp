@@ -1,5 +1,5 @@
 // libFuzzer target for the tavrel reader: open, read every packet, seek with each kind of
-// flag, read again. The input context answers try again once, at an offset the input picks,
+// flag, read again. Inputs without the magic are skipped. The input context answers try again once, at an offset the input picks,
 // so the retry path is fuzzed too. Built with clang (-fsanitize=fuzzer,address,undefined).
 #include "engine/TavrelFormat.h"
 
@@ -81,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
     (void)quiet;
+    // Other files go to the library's own demuxers, which are not what is fuzzed here.
+    if (tavrelProbe(data, int(size)) == 0)
+        return 0;
     Memory memory{data, int64_t(size), 0, size > 0 ? int64_t(data[size - 1]) * 7 : -1};
     const int bufferSize = 4096;
     auto *buffer = static_cast<uint8_t *>(av_malloc(bufferSize));
