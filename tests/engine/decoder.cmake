@@ -10,3 +10,9 @@ if(CORVANTA_HAVE_DECODER AND TARGET corvanta_fixtures)
   corvanta_add_test(tst_decodersound SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_decodersound.cpp ${CMAKE_CURRENT_LIST_DIR}/DecoderRig.h
     LIBS corvanta_decoder corvanta_fixtures)
 endif()
+
+# Plays through the real Qt output: needs the sound server of scripts/test-services.sh.
+if(CORVANTA_HAVE_DECODER AND TARGET corvanta_fixtures)
+  corvanta_add_test(tst_qtsound SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qtsound.cpp ${CMAKE_CURRENT_LIST_DIR}/DecoderRig.h
+    LIBS corvanta_decoder corvanta_fixtures)
+endif()
