@@ -11,7 +11,21 @@ add_dependencies(tst_tavrelprobe tavrel-probe tavrel-pack)
 
 # Fuzzing the reader needs clang's libFuzzer; the rest of the build stays with its compiler.
 find_program(CORVANTA_CLANGXX NAMES clang++-14 clang++)
-if(CORVANTA_CLANGXX)
+if(CORVANTA_CLANGXX AND NOT DEFINED CORVANTA_LIBFUZZER)
+  # clang without its fuzzer runtime (libclang-rt) cannot link the target.
+  set(probe_dir ${CMAKE_CURRENT_BINARY_DIR}/libfuzzer-check)
+  file(MAKE_DIRECTORY ${probe_dir})
+  file(WRITE ${probe_dir}/check.cpp
+       "#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }\n")
+  execute_process(COMMAND ${CORVANTA_CLANGXX} -fsanitize=fuzzer,address ${probe_dir}/check.cpp -o ${probe_dir}/check
+                  RESULT_VARIABLE fuzzer_rc OUTPUT_QUIET ERROR_QUIET)
+  if(fuzzer_rc EQUAL 0)
+    set(CORVANTA_LIBFUZZER ON CACHE BOOL "clang with libFuzzer builds the tavrel fuzzer")
+  else()
+    set(CORVANTA_LIBFUZZER OFF CACHE BOOL "clang with libFuzzer builds the tavrel fuzzer")
+  endif()
+endif()
+if(CORVANTA_CLANGXX AND CORVANTA_LIBFUZZER)
   add_executable(fuzz_tavrelseeds ${CMAKE_CURRENT_LIST_DIR}/fuzz_tavrelseeds.cpp)
   target_link_libraries(fuzz_tavrelseeds PRIVATE corvanta_fixtures corvanta_tavrelpack)
   set(fuzz_seeds ${CMAKE_CURRENT_BINARY_DIR}/fuzz-tavrel-seeds)
