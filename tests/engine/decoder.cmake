@@ -16,3 +16,8 @@ if(CORVANTA_HAVE_DECODER AND TARGET corvanta_fixtures)
   corvanta_add_test(tst_qtsound SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qtsound.cpp ${CMAKE_CURRENT_LIST_DIR}/DecoderRig.h
     LIBS corvanta_decoder corvanta_fixtures)
 endif()
+
+if(TARGET corvanta_playbackrun AND TARGET corvanta_fixtures AND TARGET corvanta_testserver)
+  corvanta_add_test(tst_playbackrun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_playbackrun.cpp
+    LIBS corvanta_playbackrun corvanta_fixtures corvanta_testserver)
+endif()
