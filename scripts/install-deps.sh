@@ -10,6 +10,8 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
   qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev qttools5-dev-tools
   qt5-image-formats-plugins libqt5opengl5-dev
+  # X11 client library: the window manager's "above" state
+  libxcb1-dev
   # FFmpeg 5.1
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev
   libswresample-dev ffmpeg
