@@ -186,6 +186,9 @@ private slots:
         QTest::newRow("pcm audio") << "pcm.mkv" << "libx264" << false << "pcm_s16le" << true << true << false;
         QTest::newRow("audio only, aac") << "a.mp4" << "libx264" << false << "aac" << false << false << true;
         QTest::newRow("audio only, pcm") << "a.mkv" << "libx264" << false << "pcm_s16le" << false << false << false;
+        // ADTS frames lose their headers; Annex B H.264 has no avcC to copy.
+        QTest::newRow("adts audio") << "a.aac" << "libx264" << false << "aac" << false << false << true;
+        QTest::newRow("mpeg-ts") << "t.ts" << "libx264" << false << "aac" << true << false << true;
     }
 
     void encodesWhatItCannotCopy()
