@@ -3,6 +3,8 @@
 add_library(corvanta_tavrelpack STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tavrel-pack/H264Config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tavrel-pack/H264Config.h
+  ${CMAKE_CURRENT_LIST_DIR}/tavrel-pack/PackEncoders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tavrel-pack/PackEncoders.h
   ${CMAKE_CURRENT_LIST_DIR}/tavrel-pack/TavrelPacker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tavrel-pack/TavrelPacker.h
   ${CMAKE_CURRENT_LIST_DIR}/tavrel-pack/TavrelWriter.cpp
