@@ -375,6 +375,24 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    void writesVideoWithoutPacketsAsAudioOnly()
+    {
+        const QString out = path(QStringLiteral("novideo.tavrel"));
+        TavrelWriter writer(out);
+        writer.setAudio(8, QByteArray("\x12\x10", 2), 1, 44100);
+        writer.setVideo(0, QByteArray("avcC"), 16, 16);
+        for (int k = 0; k < 4; ++k)
+            QVERIFY(writer.addAudio(QByteArray(3, 'a')));
+        QVERIFY(writer.finish(1));
+        AVFormatContext *raw = nullptr;
+        QCOMPARE(tavrelOpenFile(&raw, out.toUtf8().constData()), 0);
+        InputPtr input(raw);
+        QCOMPARE(int(raw->nb_streams), 1);
+        // Seeking works as in any audio file.
+        QCOMPARE(av_seek_frame(raw, 0, 500000, 0), 0);
+        QCOMPARE(tavrelNextPosition(raw), int64_t(2));
+    }
+
     void reportsUnusableInput_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -144,6 +144,10 @@ bool TavrelWriter::finish(uint32_t durationSeconds, int64_t audioStart)
     if (durationSeconds == 0)
         durationSeconds = 1;
 
+    // A video stream without packets has no keyframe to seek to; every seek would end
+    // the media. Such a file is written as audio only.
+    if (m_video.isEmpty())
+        m_header.videoFlag = 0;
     m_header.durationSeconds = durationSeconds;
     m_header.audioCount = uint32_t(m_audio.size());
     m_header.videoCount = uint32_t(m_video.size());
