@@ -1,0 +1,330 @@
+#include "settings/SSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/platform/Relaunch.h"
+#include "engine/audio/QtSoundDevice.h"
+#include "store/BuildSettings.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+#include "widgets/WSlider.h"
+
+namespace {
+const QString defaultDevice = QStringLiteral("Default Output Device");
+const QString off = QStringLiteral("Off");
+constexpr int comboHeight = 30;
+} // namespace
+
+SSettings::SSettings(Window window, const SoundDevice *sound, QWidget *parent)
+    : WPane(parent), m_window(std::move(window)), m_sound(sound)
+{
+    title()->setText(tr("Settings"));
+    m_help = new BButton(QStringLiteral("help"), tr("Settings Help"), 18, 30);
+    headerRow()->addWidget(m_help);
+    connect(m_help, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(helpAddress(Settings::get().helpBase))); });
+
+    auto *form = new QFormLayout(content());
+    form->setContentsMargins(15, 15, 15, 15);
+    form->setHorizontalSpacing(15);
+    form->setVerticalSpacing(10);
+    form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    form->setFormAlignment(Qt::AlignLeading | Qt::AlignTop);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+
+    InitGeneral(form);
+    InitDownload(form);
+    InitNetwork(form);
+    InitVideo(form);
+    InitAudio(form);
+    InitActions(form);
+    form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_sound = nullptr; // asked only while building
+}
+
+QStringList SSettings::outputNames(const SoundDevice &sound)
+{
+    QStringList names{defaultDevice};
+    const QVector<SoundOutputInfo> outputs = sound.outputs();
+    for (const SoundOutputInfo &output : outputs) {
+        if (output.realm == QLatin1String("default"))
+            names << output.name;
+    }
+    return names;
+}
+
+QString SSettings::helpAddress(const QString &helpBase)
+{
+    return QStringLiteral("https://") + helpBase + QStringLiteral("/player/help/setting");
+}
+
+QLabel *SSettings::section(QFormLayout *form, const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("sect"));
+    label->setContentsMargins(0, m_sections++ == 0 ? 0 : 15, 0, 5);
+    form->addRow(label);
+    return label;
+}
+
+QComboBox *SSettings::combo(const QString &key, const QStringList &items)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(key);
+    box->addItems(items);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->setFixedHeight(comboHeight);
+    // Hours, rates and device names read the same way in either direction.
+    box->setLayoutDirection(Qt::LeftToRight);
+    return box;
+}
+
+void SSettings::check(QFormLayout *form, const QString &key, const QString &text, bool checked)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(key);
+    box->setChecked(checked);
+    connect(box, &QCheckBox::clicked, this, [key](bool on) { Store::writeSetting(key, on); });
+    form->addRow(box);
+}
+
+void SSettings::InitGeneral(QFormLayout *form)
+{
+    const Settings &s = Settings::get();
+    section(form, tr("General Settings"));
+
+    QComboBox *language = combo(QStringLiteral("plang"),
+                                QString::fromUtf8(Build::languageList).split(QLatin1Char('&')));
+    // Set before connecting: showing the stored language is no change of language.
+    language->setCurrentText(s.plang);
+    connect(language, &QComboBox::currentTextChanged, this, &SSettings::LanguageChanged);
+    form->addRow(tr("Language"), language);
+
+    check(form, QStringLiteral("pcont"), tr("Continue Playback"), s.pcont);
+    check(form, QStringLiteral("ppause"), tr("Pause on Focus Lost"), s.ppause);
+}
+
+void SSettings::LanguageChanged(const QString &text)
+{
+    Store::writeSetting(QStringLiteral("plang"), text);
+    auto *dialog = new WDialog(this);
+    dialog->addButton(tr("Later"));
+    dialog->addButton(tr("Restart"), [this] { Restart(); });
+    dialog->setMessage(tr("Language Change Restart."), true);
+}
+
+void SSettings::Restart()
+{
+    // The main window's exit sequence stores the position, speed and volume; the new
+    // instance starts only after that, and only when the window really closed.
+    QWidget *top = window();
+    top->close();
+    if (!top->isVisible())
+        Platform::relaunch();
+}
+
+void SSettings::InitDownload(QFormLayout *form)
+{
+    section(form, tr("Night Download"));
+
+    QStringList hours{off};
+    for (int h = 0; h < 24; ++h)
+        hours << QString::number(h);
+    QComboBox *fromBox = combo(QStringLiteral("dlfrom"), hours);
+    m_till = combo(QStringLiteral("dltill"), {off});
+    m_till->setEnabled(false);
+    form->addRow(tr("From"), fromBox);
+    form->addRow(tr("Till"), m_till);
+
+    auto *warn = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"));
+    warn->setWordWrap(true);
+    form->addRow(warn);
+
+    connect(fromBox, &QComboBox::currentTextChanged, this, &SSettings::FromChanged);
+    connect(m_till, &QComboBox::currentTextChanged, this, &SSettings::TillChanged);
+
+    const int stored = Settings::get().dlfrom;
+    const QString wanted = QString::number(stored);
+    if (stored == -1 || fromBox->findText(wanted) < 0) {
+        // An hour that matches no item shows "Off", so the queue is told the same.
+        m_from = -1;
+        m_window(-1, 0);
+        return;
+    }
+    fromBox->setCurrentText(wanted); // runs FromChanged
+}
+
+void SSettings::FromChanged(const QString &text)
+{
+    const bool on = text != off;
+    const int hour = on ? text.toInt() : -1;
+    Store::writeSetting(QStringLiteral("dlfrom"), hour);
+    m_till->setEnabled(on);
+    if (!on) {
+        m_from = -1;
+        m_window(-1, 0);
+        return;
+    }
+
+    const QSignalBlocker block(m_till);
+    // The window ends after it starts, on the same day; a stored end beyond midnight is
+    // taken as midnight.
+    const int till = qBound(hour + 1, Settings::get().dltill, 24);
+    m_till->clear();
+    for (int h = hour + 1; h <= 24; ++h)
+        m_till->addItem(QString::number(h));
+    Store::writeSetting(QStringLiteral("dltill"), till);
+    m_till->setCurrentText(QString::number(till));
+    m_from = hour;
+    m_window(hour, till);
+}
+
+void SSettings::TillChanged(const QString &text)
+{
+    const int till = text.toInt(); // 0 when not a number
+    Store::writeSetting(QStringLiteral("dltill"), till);
+    m_window(m_from, till);
+}
+
+void SSettings::InitNetwork(QFormLayout *form)
+{
+    const Settings &s = Settings::get();
+    section(form, tr("Network Settings"));
+
+    m_buffer = new QLabel;
+    m_buffer->setObjectName(QStringLiteral("buffer"));
+    m_buffer->setFixedWidth(70);
+    m_slider = new WSlider;
+    m_slider->setObjectName(QStringLiteral("pcache"));
+    m_slider->setRange(1, 99);
+    m_slider->setLayoutDirection(Qt::LeftToRight);
+    m_slider->setValue(s.pcache);
+    showBuffer(m_slider->value());
+    connect(m_slider, &QSlider::valueChanged, this, &SSettings::BufferMoved);
+    connect(m_slider, &QSlider::sliderReleased, this,
+            [this] { Store::writeSetting(QStringLiteral("pcache"), m_slider->value()); });
+    form->addRow(m_buffer, m_slider);
+
+    check(form, QStringLiteral("vlow"), tr("Download Low Complexity File"), s.vlow);
+}
+
+void SSettings::showBuffer(int value)
+{
+    m_buffer->setText(tr("Buffer") + QLatin1Char(' ') + QString::number(value) + QStringLiteral("MB"));
+}
+
+void SSettings::BufferMoved(int value)
+{
+    showBuffer(value);
+    // A drag is stored when it ends. A wheel step has no release to wait for, so a change
+    // that comes without the handle held is stored once the event that made it is over;
+    // a press moves the value just before it takes the handle, and is left to its release.
+    if (!m_slider->isSliderDown()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_slider->isSliderDown() && m_slider->value() != Settings::get().pcache)
+                Store::writeSetting(QStringLiteral("pcache"), m_slider->value());
+        });
+    }
+}
+
+void SSettings::InitVideo(QFormLayout *form)
+{
+    const Settings &s = Settings::get();
+    section(form, tr("Video Settings"));
+    check(form, QStringLiteral("vgpu"), tr("Render Video Using GPU"), s.vgpu);
+
+    auto *group = new QGroupBox;
+    group->setFlat(true);
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(25);
+    const QString names[] = {tr("High"), tr("Medium"), tr("Low")};
+    for (int quality = 1; quality <= 3; ++quality) {
+        auto *button = new QRadioButton(names[quality - 1]);
+        button->setObjectName(QStringLiteral("vquality%1").arg(quality));
+        button->setChecked(s.vquality == quality);
+        connect(button, &QRadioButton::clicked, this, [quality](bool checked) {
+            if (checked)
+                Store::writeSetting(QStringLiteral("vquality"), quality);
+        });
+        row->addWidget(button);
+    }
+    row->addStretch();
+    form->addRow(tr("Quality"), group);
+}
+
+void SSettings::InitAudio(QFormLayout *form)
+{
+    const Settings &s = Settings::get();
+    section(form, tr("Audio Settings"));
+
+    QtSoundDevice platform;
+    QComboBox *device = combo(QStringLiteral("adevice"), outputNames(m_sound ? *m_sound : platform));
+    device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    device->setCurrentText(s.adevice);
+    connect(device, &QComboBox::currentTextChanged, this,
+            [](const QString &text) { Store::writeSetting(QStringLiteral("adevice"), text); });
+    form->addRow(tr("Device"), device);
+
+    QComboBox *sample = combo(QStringLiteral("asample"), {QStringLiteral("Auto"), QStringLiteral("Float"),
+                                                          QStringLiteral("Int16"), QStringLiteral("Int32"),
+                                                          QStringLiteral("UInt8")});
+    sample->setCurrentText(s.asample);
+    connect(sample, &QComboBox::currentTextChanged, this,
+            [](const QString &text) { Store::writeSetting(QStringLiteral("asample"), text); });
+    form->addRow(tr("Sample Type"), sample);
+
+    QStringList rates{QStringLiteral("Auto")};
+    for (int rate : {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
+        rates << QString::number(rate);
+    QComboBox *rate = combo(QStringLiteral("arate"), rates);
+    rate->setCurrentText(s.arate == 0 ? QStringLiteral("Auto") : QString::number(s.arate));
+    connect(rate, &QComboBox::currentTextChanged, this, [](const QString &text) {
+        Store::writeSetting(QStringLiteral("arate"), text == QLatin1String("Auto") ? 0 : text.toInt());
+    });
+    form->addRow(tr("Sample Rate"), rate);
+
+    for (const auto &[key, text, on] : {std::make_tuple(QStringLiteral("amono"), tr("Mono Audio"), s.amono != 0),
+                                        std::make_tuple(QStringLiteral("aamp"), tr("Amplify Audio"), s.aamp != 0)}) {
+        auto *box = new QCheckBox(text);
+        box->setObjectName(key);
+        box->setChecked(on);
+        const QString name = key;
+        connect(box, &QCheckBox::clicked, this, [name](bool checked) { Store::writeSetting(name, checked ? 1 : 0); });
+        form->addRow(box);
+    }
+}
+
+void SSettings::InitActions(QFormLayout *form)
+{
+    auto *reset = new QPushButton(tr("Reset Database"));
+    reset->setObjectName(QStringLiteral("reset"));
+    reset->setFlat(true);
+    reset->setCursor(Qt::PointingHandCursor);
+    connect(reset, &QPushButton::clicked, this, &SSettings::ResetClicked);
+    form->addRow(reset);
+}
+
+void SSettings::ResetClicked()
+{
+    auto *dialog = new WDialog(this);
+    dialog->addButton(tr("Cancel"));
+    // Removes the database only; the courses' storage folders stay as they are.
+    dialog->addButton(QStringLiteral("Reset DB"), [] { Store::reset(); });
+    dialog->setMessage(tr("Reset Database?"), true);
+}
