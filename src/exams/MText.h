@@ -1,0 +1,50 @@
+// The text viewer: a text page's title as a centred heading and its HTML below, every
+// picture fitted to the viewer's width, links handed to the system's browser.
+//
+// Whoever owns it (Win) connects WMain::textRequested -> ShowItem. User-interface thread only.
+#pragma once
+
+#include <QTextBrowser>
+#include <QTextImageFormat>
+#include <QVector>
+
+class WText;
+
+class MText : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    // A picture of the shown document: its character position and format. The format keeps
+    // the picture's natural width in its first user property once the picture has loaded.
+    struct Picture {
+        int position = 0;
+        QTextImageFormat format;
+    };
+    static constexpr int naturalWidthProperty = QTextFormat::UserProperty;
+
+    explicit MText(QWidget *parent = nullptr);
+
+    // Shows `title` (the row's lower-case title) and `html` (the row's prepared text, its
+    // picture addresses already turned into paths of the picture folder).
+    void Show(const QString &title, const QString &html);
+    const QVector<Picture> &pictures() const { return m_pictures; }
+
+    // Drops a line break that stands right before a preformatted block or a picture.
+    static QString dropBreaks(QString html);
+    // Whether a link may go to the system: web addresses and mail only.
+    static bool opensOutside(const QUrl &url);
+
+public slots:
+    void Show(WText *row);
+    // WMain hands its items over as QObject; anything but a text row is ignored.
+    void ShowItem(QObject *item);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitPictures();
+    void linkClicked(const QUrl &url);
+
+    QVector<Picture> m_pictures;
+};

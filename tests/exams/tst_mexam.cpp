@@ -1,0 +1,884 @@
+// The exam overlay: scoring and the pass mark, the attempt's clock, the retake wait kept
+// in metas, the online start check, what is handed to the main window and the layout.
+#include "ExamFixture.h"
+
+#include "exams/BLoad.h"
+#include "exams/MExam.h"
+#include "exams/WQuestion.h"
+#include "store/Store.h"
+#include "widgets/WLoad.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QVector<int>)
+
+static const qint64 startTime = 1700000000;
+
+class TestMExam : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void percent_data();
+    void percent();
+    void scoring_data();
+    void scoring();
+    void resultMessage();
+    void reporting_data();
+    void reporting();
+    void prerequisitePassed();
+    void clock_data();
+    void clock();
+    void endButtonStopsClock();
+    void formatWait_data();
+    void formatWait();
+    void retakeText_data();
+    void retakeText();
+    void rules_data();
+    void rules();
+    void retakeFromStore_data();
+    void retakeFromStore();
+    void failureStartsWait();
+    void startCheck_data();
+    void startCheck();
+    void checkWhileBusy();
+    void lateCheckDropped();
+    void passedExamSkipsCheck();
+    void reshowClearsAnswers();
+    void otherExamReplacesContent();
+    void layout();
+
+private:
+    void attach(MExam &overlay);
+    static void answer(MExam &overlay, const QVector<int> &answers);
+    static qint64 storedFailure(const QByteArray &id);
+
+    QTemporaryDir *m_dir = nullptr;
+    qint64 m_now = startTime;
+};
+
+void TestMExam::initTestCase()
+{
+    qRegisterMetaType<WExam *>();
+}
+
+void TestMExam::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    QVERIFY(Store::open(m_dir->path()));
+    m_now = startTime;
+}
+
+void TestMExam::cleanup()
+{
+    Store::close();
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestMExam::attach(MExam &overlay)
+{
+    overlay.resize(700, 500);
+    overlay.setClock([this] { return m_now; });
+}
+
+void TestMExam::answer(MExam &overlay, const QVector<int> &answers)
+{
+    QCOMPARE(overlay.questions().size(), answers.size());
+    for (int i = 0; i < answers.size(); ++i) {
+        if (answers[i] < 0)
+            continue;
+        QAbstractButton *button = overlay.questions()[i]->group()->button(answers[i]);
+        QVERIFY(button);
+        button->click();
+    }
+}
+
+qint64 TestMExam::storedFailure(const QByteArray &id)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+void TestMExam::percent_data()
+{
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("3 of 7 rounds up") << 3 << 7 << 43;
+    QTest::newRow("3 of 8 half rounds up") << 3 << 8 << 38;
+    QTest::newRow("1 of 3 rounds down") << 1 << 3 << 33;
+    QTest::newRow("2 of 3") << 2 << 3 << 67;
+    QTest::newRow("none") << 0 << 5 << 0;
+    QTest::newRow("all") << 9 << 9 << 100;
+    QTest::newRow("1 of 200 half") << 1 << 200 << 1;
+    QTest::newRow("no questions") << 0 << 0 << 100;
+}
+
+void TestMExam::percent()
+{
+    QFETCH(int, correct);
+    QFETCH(int, count);
+    QFETCH(int, expected);
+    QCOMPARE(MExam::percent(correct, count), expected);
+}
+
+void TestMExam::scoring_data()
+{
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<QVector<int>>("answers");
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<bool>("passed");
+    // -1 leaves a question unanswered; 0 is the correct option.
+    QTest::newRow("3 of 7 at 43") << 43 << QVector<int>{0, 0, 0, 1, 2, 3, 1} << 3 << true;
+    QTest::newRow("3 of 7 at 44") << 44 << QVector<int>{0, 0, 0, 1, 2, 3, 1} << 3 << false;
+    QTest::newRow("3 of 8 at 38") << 38 << QVector<int>{0, 1, 0, 1, 0, 3, 1, 2} << 3 << true;
+    QTest::newRow("3 of 8 at 39") << 39 << QVector<int>{0, 1, 0, 1, 0, 3, 1, 2} << 3 << false;
+    QTest::newRow("unanswered are wrong") << 50 << QVector<int>{0, -1, -1, -1} << 1 << false;
+    QTest::newRow("half unanswered at 50") << 50 << QVector<int>{0, 0, -1, -1} << 2 << true;
+    QTest::newRow("nothing answered, mark 0") << 0 << QVector<int>{-1, -1} << 0 << true;
+    QTest::newRow("all correct at 100") << 100 << QVector<int>{0, 0, 0} << 3 << true;
+    QTest::newRow("one wrong at 100") << 100 << QVector<int>{0, 0, 2} << 2 << false;
+}
+
+void TestMExam::scoring()
+{
+    QFETCH(int, mark);
+    QFETCH(QVector<int>, answers);
+    QFETCH(int, correct);
+    QFETCH(bool, passed);
+
+    ExamSpec spec;
+    spec.questions = answers.size();
+    spec.mark = mark;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    QSignalSpy done(&overlay, &MExam::ExamDone);
+    overlay.Show(row.get());
+    QVERIFY(overlay.startButton()->isVisible());
+    emit overlay.startButton()->Clicked();
+    QVERIFY(row->active);
+    QVERIFY(overlay.questionBox()->isVisible());
+    answer(overlay, answers);
+    emit overlay.endButton()->Clicked();
+
+    QVERIFY(!row->active);
+    QVERIFY(overlay.resultLabel()->isVisible());
+    QVERIFY(!overlay.endButton()->isVisible());
+    const QString counts = QStringLiteral("%1 از %2 سوال").arg(correct).arg(answers.size());
+    QVERIFY2(overlay.resultLabel()->text().contains(counts), qPrintable(overlay.resultLabel()->text()));
+    QCOMPARE(overlay.resultLabel()->text().contains(QStringLiteral("نمره کسب شد")), passed);
+    QCOMPARE(overlay.resultLabel()->text().contains(QStringLiteral("#098")), passed);
+    QCOMPARE(row->passed, passed);
+    // A pass is reviewed with the questions; a failure hides them and offers a new attempt.
+    QCOMPARE(overlay.questionBox()->isVisible(), passed);
+    QCOMPARE(overlay.questionBox()->styleSheet(), passed ? QStringLiteral("#answer {color: #098}") : QString());
+    QCOMPARE(overlay.startButton()->isVisible(), !passed);
+    // An offline exam reports its first pass only.
+    QCOMPARE(done.count(), passed ? 1 : 0);
+}
+
+void TestMExam::resultMessage()
+{
+    ExamSpec spec;
+    spec.questions = 4;
+    auto row = examRow(spec, false, QStringLiteral("A0A1A2A3A4A5A6A7A8A9AAAB"));
+    MExam overlay;
+    attach(overlay);
+    QSignalSpy done(&overlay, &MExam::ExamDone);
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    // Question 3 stays unanswered; answers 0 (right), 2, -, 0.
+    answer(overlay, {0, 2, -1, 0});
+    emit overlay.endButton()->Clicked();
+
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).value<WExam *>(), row.get());
+    const QByteArray message = done.at(0).at(1).toByteArray();
+    QByteArray expected = QByteArray::fromHex("a0a1a2a3a4a5a6a7a8a9aaab");
+    expected += char(2);
+    expected += QByteArray::fromHex("000000000000000000000001") + char(0);
+    expected += QByteArray::fromHex("000000000000000000000002") + char(2);
+    expected += QByteArray::fromHex("000000000000000000000004") + char(0);
+    QCOMPARE(message.toHex(), expected.toHex());
+    QCOMPARE(message.size(), 12 + 1 + 3 * 13);
+}
+
+void TestMExam::reporting_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("passedBefore");
+    QTest::addColumn<bool>("passNow");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<bool>("passedAfter");
+    QTest::addColumn<bool>("retakeRow");
+    QTest::newRow("offline first pass") << false << false << true << 5 << true << true << false;
+    QTest::newRow("offline failure") << false << false << false << 5 << false << false << true;
+    QTest::newRow("offline failure without wait") << false << false << false << 0 << false << false << false;
+    QTest::newRow("online failure") << true << false << false << 5 << true << false << true;
+    QTest::newRow("online pass") << true << false << true << 5 << true << true << false;
+    QTest::newRow("passed, failed again") << false << true << false << 5 << false << true << false;
+    QTest::newRow("online passed, failed again") << true << true << false << 5 << false << true << false;
+    QTest::newRow("online passed, passed again") << true << true << true << 5 << false << true << false;
+}
+
+void TestMExam::reporting()
+{
+    QFETCH(bool, online);
+    QFETCH(bool, passedBefore);
+    QFETCH(bool, passNow);
+    QFETCH(int, wait);
+    QFETCH(bool, reported);
+    QFETCH(bool, passedAfter);
+    QFETCH(bool, retakeRow);
+
+    ExamSpec spec;
+    spec.questions = 2;
+    spec.mark = 100;
+    spec.wait = wait;
+    spec.online = online;
+    auto row = examRow(spec, passedBefore);
+    MExam overlay;
+    attach(overlay);
+    int checks = 0;
+    overlay.setStartCheck([&checks](const QByteArray &, MExam::CheckDone done) {
+        ++checks;
+        done(0, 0);
+    });
+    QSignalSpy done(&overlay, &MExam::ExamDone);
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    QVERIFY(row->active);
+    // Only an online exam that is not passed asks the server.
+    QCOMPARE(checks, online && !passedBefore ? 1 : 0);
+    answer(overlay, {0, passNow ? 0 : 1});
+    emit overlay.endButton()->Clicked();
+
+    QCOMPARE(done.count(), reported ? 1 : 0);
+    if (reported)
+        QCOMPARE(done.at(0).at(1).toByteArray().at(12), char(passNow ? 2 : 1));
+    QCOMPARE(row->passed, passedAfter);
+    QCOMPARE(storedFailure(row->itemId) == m_now, retakeRow);
+    if (retakeRow) {
+        QVERIFY(overlay.countdownLabel()->isVisible());
+        QVERIFY(!overlay.startButton()->isVisible());
+    } else {
+        QVERIFY(!overlay.countdownLabel()->isVisible());
+        QCOMPARE(overlay.startButton()->isVisible(), !passNow);
+    }
+}
+
+void TestMExam::prerequisitePassed()
+{
+    ExamSpec spec;
+    spec.questions = 3;
+    spec.mark = 60;
+    spec.preq = 1;
+    auto exam = examRow(spec);
+    QVERIFY(exam->preq);
+    // An item behind the gate, as the course page links it.
+    const QJsonObject text{{QStringLiteral("_id"), QStringLiteral("ffffffffffffffffffffff01")},
+                           {QStringLiteral("type"), QStringLiteral("txt")},
+                           {QStringLiteral("name"), QStringLiteral("After the exam")},
+                           {QStringLiteral("stat"), 1}};
+    WText gated(2, text, nullptr, exam.get(), QStringLiteral("/nowhere"), nullptr);
+    QVERIFY(!gated.gate->passed);
+
+    MExam overlay;
+    attach(overlay);
+    QSignalSpy done(&overlay, &MExam::ExamDone);
+    overlay.Show(exam.get());
+    QVERIFY(overlay.rulesLabel());
+    QVERIFY(overlay.rulesLabel()->text().contains(QChar(0xE001)));
+
+    // A failure keeps the gate closed and reports nothing for an offline exam.
+    emit overlay.startButton()->Clicked();
+    answer(overlay, {0, 1, 1});
+    emit overlay.endButton()->Clicked();
+    QCOMPARE(done.count(), 0);
+    QVERIFY(!gated.gate->passed);
+
+    emit overlay.startButton()->Clicked();
+    answer(overlay, {0, 0, 1});
+    emit overlay.endButton()->Clicked();
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).value<WExam *>(), exam.get());
+    QVERIFY(gated.gate->passed);
+    QVERIFY(!overlay.startButton()->isVisible());
+}
+
+void TestMExam::clock_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one minute") << 1 << QStringLiteral("00:01:00");
+    QTest::newRow("two minutes") << 2 << QStringLiteral("00:02:00");
+    QTest::newRow("ninety minutes") << 90 << QStringLiteral("01:30:00");
+}
+
+void TestMExam::clock()
+{
+    QFETCH(int, minutes);
+    QFETCH(QString, shown);
+
+    ExamSpec spec;
+    spec.questions = 2;
+    spec.time = minutes;
+    spec.mark = 50;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    QSignalSpy done(&overlay, &MExam::ExamDone);
+    overlay.Show(row.get());
+    QVERIFY(!overlay.clockLabel()->isVisible());
+    emit overlay.startButton()->Clicked();
+    QVERIFY(overlay.clockLabel()->isVisible());
+    QCOMPARE(overlay.clockLabel()->text(), shown);
+    QVERIFY(overlay.clockTimer()->isActive());
+    QCOMPARE(overlay.clockTimer()->interval(), 1000);
+    answer(overlay, {0, 0});
+
+    // The first second still shows the full time; t minutes last t * 60 + 1 ticks.
+    overlay.clockTick();
+    QCOMPARE(overlay.clockLabel()->text(), shown);
+    const int ticks = minutes * 60 + 1;
+    for (int i = 2; i < ticks; ++i)
+        overlay.clockTick();
+    QCOMPARE(overlay.clockLabel()->text(), QStringLiteral("00:00:01"));
+    QVERIFY(row->active);
+    QVERIFY(!overlay.timeUpLabel()->isVisible());
+
+    overlay.clockTick();
+    QVERIFY(!row->active);
+    QVERIFY(overlay.timeUpLabel()->isVisible());
+    QVERIFY(!overlay.clockLabel()->isVisible());
+    QVERIFY(!overlay.clockTimer()->isActive());
+    QVERIFY(!overlay.endButton()->isVisible());
+    // The answers given before the time ran out count.
+    QCOMPARE(done.count(), 1);
+    QVERIFY(row->passed);
+
+    // A late tick after the end changes nothing.
+    overlay.clockTick();
+    QCOMPARE(done.count(), 1);
+}
+
+void TestMExam::endButtonStopsClock()
+{
+    ExamSpec spec;
+    spec.questions = 1;
+    spec.time = 5;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    overlay.clockTick();
+    overlay.clockTick();
+    QCOMPARE(overlay.clockLabel()->text(), QStringLiteral("00:04:59"));
+    emit overlay.endButton()->Clicked();
+    QVERIFY(!overlay.clockTimer()->isActive());
+    QVERIFY(!overlay.clockLabel()->isVisible());
+    QVERIFY(!overlay.timeUpLabel()->isVisible());
+
+    // A new attempt starts the clock from the full time again.
+    emit overlay.startButton()->Clicked();
+    QCOMPARE(overlay.clockLabel()->text(), QStringLiteral("00:05:00"));
+    QVERIFY(overlay.clockTimer()->isActive());
+    QVERIFY(!overlay.resultLabel()->isVisible());
+}
+
+void TestMExam::formatWait_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("59") << qint64(59) << QStringLiteral("59");
+    QTest::newRow("60") << qint64(60) << QStringLiteral("1:0");
+    QTest::newRow("3600") << qint64(3600) << QStringLiteral("1:0:0");
+    QTest::newRow("3725") << qint64(3725) << QStringLiteral("1:2:5");
+    QTest::newRow("5400") << qint64(5400) << QStringLiteral("1:30:0");
+    QTest::newRow("86400") << qint64(86400) << QStringLiteral("1d/0:0:0");
+    QTest::newRow("90061") << qint64(90061) << QStringLiteral("1d/1:1:1");
+    QTest::newRow("1") << qint64(1) << QStringLiteral("1");
+}
+
+void TestMExam::formatWait()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(MExam::formatWait(seconds), text);
+}
+
+void TestMExam::retakeText_data()
+{
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("30 minutes") << 30 << QStringLiteral("30 دقیقه");
+    QTest::newRow("60 minutes") << 60 << QStringLiteral("60 دقیقه");
+    QTest::newRow("61 minutes") << 61 << QStringLiteral("1 ساعت");
+    QTest::newRow("90 minutes") << 90 << QStringLiteral("2 ساعت");
+    QTest::newRow("150 minutes") << 150 << QStringLiteral("3 ساعت");
+    QTest::newRow("a day") << 1440 << QStringLiteral("24 ساعت");
+    QTest::newRow("2000 minutes") << 2000 << QStringLiteral("1 روز");
+    QTest::newRow("a day and a half") << 2160 << QStringLiteral("2 روز");
+}
+
+void TestMExam::retakeText()
+{
+    QFETCH(int, wait);
+    QFETCH(QString, text);
+    QCOMPARE(MExam::retakeText(wait), text);
+}
+
+void TestMExam::rules_data()
+{
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<bool>("preq");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QString>("glyphs");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("none") << false << false << 0 << 0 << 0 << QString() << QStringList();
+    QTest::newRow("all, in order") << true << true << 70 << 20 << 90 << QStringLiteral("\uE004\uE001\uE002\uE000\uE003")
+                                   << QStringList{QStringLiteral("گذرانده شده"), QStringLiteral("پیش نیاز مطالب بعدی"),
+                                                  QStringLiteral("حداقل درصد صحیح: 70"),
+                                                  QStringLiteral("مدت آزمون: 20 دقیقه"),
+                                                  QStringLiteral("شرکت مجدد: 2 ساعت")};
+    QTest::newRow("mark only") << false << false << 50 << 0 << 0 << QStringLiteral("\uE002")
+                               << QStringList{QStringLiteral("حداقل درصد صحیح: 50")};
+    QTest::newRow("time and wait") << false << false << 0 << 5 << 2000 << QStringLiteral("\uE000\uE003")
+                                   << QStringList{QStringLiteral("مدت آزمون: 5 دقیقه"), QStringLiteral("شرکت مجدد: 1 روز")};
+}
+
+void TestMExam::rules()
+{
+    QFETCH(bool, passed);
+    QFETCH(bool, preq);
+    QFETCH(int, mark);
+    QFETCH(int, time);
+    QFETCH(int, wait);
+    QFETCH(QString, glyphs);
+    QFETCH(QStringList, texts);
+
+    const QString html = MExam::rulesText(passed, preq, mark, time, wait);
+    if (glyphs.isEmpty()) {
+        QVERIFY(html.isEmpty());
+        return;
+    }
+    QVERIFY(html.startsWith(QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>")
+                            + QChar(0x200F) + QStringLiteral("<span")));
+    QVERIFY(html.endsWith(QStringLiteral("</span></div>")));
+    QString found;
+    for (QChar c : html)
+        if (c.unicode() >= 0xE000 && c.unicode() <= 0xE004)
+            found += c;
+    QCOMPARE(found, glyphs);
+    QCOMPARE(html.count(QStringLiteral("</span>     <span")), glyphs.size() - 1);
+    int from = 0;
+    for (const QString &text : texts) {
+        const int at = html.indexOf(text, from);
+        QVERIFY2(at > 0, qPrintable(text));
+        from = at + text.size();
+    }
+
+    // The overlay shows the same line in its head, or none.
+    ExamSpec spec;
+    spec.mark = mark;
+    spec.time = time;
+    spec.wait = wait;
+    spec.preq = preq;
+    auto row = examRow(spec, passed);
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    QVERIFY(overlay.rulesLabel());
+    QCOMPARE(overlay.rulesLabel()->objectName(), QStringLiteral("feature"));
+    QCOMPARE(overlay.rulesLabel()->text(), html);
+}
+
+void TestMExam::retakeFromStore_data()
+{
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<qint64>("failedAgo"); // -1: no row
+    QTest::addColumn<qint64>("remaining"); // 0: Start at once
+    QTest::addColumn<QString>("firstText");
+    QTest::newRow("no row") << 90 << qint64(-1) << qint64(0) << QString();
+    QTest::newRow("just failed, 90 minutes") << 90 << qint64(0) << qint64(5400) << QStringLiteral("1:30:0");
+    QTest::newRow("failed 100 s ago") << 90 << qint64(100) << qint64(5300) << QStringLiteral("1:28:20");
+    QTest::newRow("wait over") << 90 << qint64(5400) << qint64(0) << QString();
+    QTest::newRow("one second left") << 90 << qint64(5399) << qint64(1) << QStringLiteral("1");
+    QTest::newRow("five seconds left") << 1 << qint64(55) << qint64(5) << QStringLiteral("5");
+    QTest::newRow("no wait") << 0 << qint64(0) << qint64(0) << QString();
+}
+
+void TestMExam::retakeFromStore()
+{
+    QFETCH(int, wait);
+    QFETCH(qint64, failedAgo);
+    QFETCH(qint64, remaining);
+    QFETCH(QString, firstText);
+
+    ExamSpec spec;
+    spec.wait = wait;
+    auto row = examRow(spec);
+    if (failedAgo >= 0) {
+        QSqlQuery query;
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO metas (id, key, num) VALUES (?, 0, ?)")));
+        query.addBindValue(row->itemId);
+        query.addBindValue(m_now - failedAgo);
+        QVERIFY(query.exec());
+    }
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    if (remaining == 0) {
+        QVERIFY(overlay.startButton()->isVisible());
+        QVERIFY(!overlay.countdownLabel()->isVisible());
+        QVERIFY(!overlay.waitTimer()->isActive());
+        return;
+    }
+    QCOMPARE(overlay.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: ") + firstText);
+    if (remaining == 1) {
+        // The first tick already ends a one-second wait.
+        QVERIFY(overlay.startButton()->isVisible());
+        QVERIFY(!overlay.countdownLabel()->isVisible());
+        QVERIFY(!overlay.waitTimer()->isActive());
+        return;
+    }
+    QVERIFY(!overlay.startButton()->isVisible());
+    QVERIFY(overlay.countdownLabel()->isVisible());
+    QVERIFY(overlay.waitTimer()->isActive());
+    QCOMPARE(overlay.waitTimer()->interval(), 1000);
+    // The Start button comes back remaining - 1 seconds later; the last value shown is 2.
+    for (qint64 i = 1; i < remaining - 1; ++i)
+        overlay.waitTick();
+    QVERIFY(!overlay.startButton()->isVisible());
+    QVERIFY(overlay.countdownLabel()->text().endsWith(QStringLiteral(": 2")));
+    overlay.waitTick();
+    QVERIFY(overlay.startButton()->isVisible());
+    QVERIFY(!overlay.countdownLabel()->isVisible());
+    QVERIFY(!overlay.waitTimer()->isActive());
+    // A stray tick after the end changes nothing.
+    overlay.waitTick();
+    QVERIFY(overlay.startButton()->isVisible());
+}
+
+void TestMExam::failureStartsWait()
+{
+    ExamSpec spec;
+    spec.questions = 1;
+    spec.mark = 100;
+    spec.wait = 90;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    answer(overlay, {3});
+    emit overlay.endButton()->Clicked();
+    QCOMPARE(storedFailure(row->itemId), m_now);
+    QVERIFY(overlay.resultLabel()->isVisible());
+    QCOMPARE(overlay.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: 1:30:0"));
+
+    // Reopened ten minutes later, the exam shows the time that is left.
+    m_now += 600;
+    auto other = examRow(ExamSpec(), false, QStringLiteral("ffffffffffffffffffffffff"));
+    overlay.Show(other.get());
+    overlay.Show(row.get());
+    QVERIFY(!overlay.startButton()->isVisible());
+    QCOMPARE(overlay.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: 1:20:0"));
+
+    // Back to the first failure: 5399 seconds until the Start button returns.
+    m_now -= 600;
+    overlay.Show(other.get());
+    overlay.Show(row.get());
+    for (int i = 1; i < 5399; ++i)
+        overlay.waitTick();
+    QVERIFY(!overlay.startButton()->isVisible());
+    overlay.waitTick();
+    QVERIFY(overlay.startButton()->isVisible());
+    QVERIFY(!overlay.resultLabel()->isVisible());
+    QVERIFY(!overlay.timeUpLabel()->isVisible());
+}
+
+void TestMExam::startCheck_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("xwait");
+    QTest::addColumn<bool>("begins");
+    QTest::addColumn<bool>("serverError");
+    QTest::addColumn<QString>("countdown");
+    QTest::newRow("allowed") << 0 << 0 << true << false << QString();
+    QTest::newRow("network error") << 99 << 0 << false << true << QString();
+    QTest::newRow("refused connection") << 1 << 0 << false << true << QString();
+    QTest::newRow("error with a wait") << 5 << 300 << false << true << QString();
+    QTest::newRow("two minutes to wait") << 0 << 120 << false << false << QStringLiteral("2:0");
+    QTest::newRow("an hour to wait") << 0 << 3600 << false << false << QStringLiteral("1:0:0");
+    QTest::newRow("negative wait") << 0 << -30 << true << false << QString();
+}
+
+void TestMExam::startCheck()
+{
+    QFETCH(int, error);
+    QFETCH(int, xwait);
+    QFETCH(bool, begins);
+    QFETCH(bool, serverError);
+    QFETCH(QString, countdown);
+
+    ExamSpec spec;
+    spec.online = 1;
+    spec.wait = 30;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    QList<QByteArray> payloads;
+    MExam::CheckDone pending;
+    overlay.setStartCheck([&](const QByteArray &payload, MExam::CheckDone done) {
+        payloads.append(payload);
+        pending = done;
+    });
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    QCOMPARE(payloads.size(), 1);
+    QCOMPARE(payloads.at(0).toHex(), QByteArray("0a0b0c0d0e0f101112131415"));
+    // Waiting for the server: the button turns its spinner and nothing has begun.
+    QVERIFY(overlay.startButton()->isBusy());
+    QVERIFY(overlay.startButton()->spinner()->isVisible());
+    QVERIFY(!row->active);
+
+    pending(error, xwait);
+    QVERIFY(!overlay.startButton()->isBusy());
+    QVERIFY(!overlay.startButton()->spinner()->isVisible());
+    QCOMPARE(row->active, begins);
+    QCOMPARE(overlay.questionBox()->isVisible(), begins);
+    QCOMPARE(overlay.serverErrorLabel()->isVisible(), serverError);
+    QCOMPARE(overlay.countdownLabel()->isVisible(), !countdown.isEmpty());
+    if (serverError) {
+        // The learner may try again; the label goes when the next check starts.
+        QVERIFY(overlay.startButton()->isVisible());
+        emit overlay.startButton()->Clicked();
+        QCOMPARE(payloads.size(), 2);
+        QVERIFY(!overlay.serverErrorLabel()->isVisible());
+    }
+    if (!countdown.isEmpty()) {
+        QVERIFY(!overlay.startButton()->isVisible());
+        QCOMPARE(overlay.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: ") + countdown);
+        // Stored so that the local wait ends when the server's does.
+        QCOMPARE(storedFailure(row->itemId), m_now - (30 * 60 - xwait));
+        MExam again;
+        attach(again);
+        again.Show(row.get());
+        QCOMPARE(again.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: ") + countdown);
+    } else {
+        QCOMPARE(storedFailure(row->itemId), qint64(-1));
+    }
+}
+
+void TestMExam::checkWhileBusy()
+{
+    ExamSpec spec;
+    spec.online = 1;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    int asked = 0;
+    MExam::CheckDone pending;
+    overlay.setStartCheck([&](const QByteArray &, MExam::CheckDone done) {
+        ++asked;
+        pending = done;
+    });
+    overlay.Show(row.get());
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QTest::mouseClick(overlay.startButton(), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    // A busy button takes no clicks.
+    QTest::mouseClick(overlay.startButton(), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    pending(0, 0);
+    QVERIFY(row->active);
+}
+
+void TestMExam::lateCheckDropped()
+{
+    ExamSpec spec;
+    spec.online = 1;
+    auto first = examRow(spec);
+    auto second = examRow(ExamSpec(), false, QStringLiteral("ffffffffffffffffffffffff"));
+    MExam::CheckDone pending;
+    {
+        MExam overlay;
+        attach(overlay);
+        overlay.setStartCheck([&](const QByteArray &, MExam::CheckDone done) { pending = done; });
+        overlay.Show(first.get());
+        emit overlay.startButton()->Clicked();
+        overlay.Show(second.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The first exam left before the server answered: the answer starts nothing.
+        pending(0, 0);
+        QVERIFY(!first->active);
+        QVERIFY(!second->active);
+        QVERIFY(!overlay.questionBox()->isVisible());
+        QVERIFY(overlay.startButton()->isVisible());
+    }
+    // Nor does an answer that outlives the overlay.
+    pending(0, 60);
+    QVERIFY(!first->active);
+}
+
+void TestMExam::passedExamSkipsCheck()
+{
+    ExamSpec spec;
+    spec.online = 1;
+    auto row = examRow(spec, true);
+    MExam overlay;
+    attach(overlay);
+    int asked = 0;
+    overlay.setStartCheck([&](const QByteArray &, MExam::CheckDone) { ++asked; });
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    QCOMPARE(asked, 0);
+    QVERIFY(row->active);
+
+    // Without anyone to ask, an online exam cannot start.
+    auto open = examRow(spec, false, QStringLiteral("ffffffffffffffffffffffff"));
+    MExam alone;
+    attach(alone);
+    alone.Show(open.get());
+    emit alone.startButton()->Clicked();
+    QVERIFY(!open->active);
+    QVERIFY(alone.serverErrorLabel()->isVisible());
+    QVERIFY(!alone.startButton()->isBusy());
+}
+
+void TestMExam::reshowClearsAnswers()
+{
+    ExamSpec spec;
+    spec.questions = 3;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    answer(overlay, {0, 2, 1});
+    QWidget *content = overlay.content();
+    overlay.hide();
+    overlay.Show(row.get());
+    QCOMPARE(overlay.content(), content);
+    QVERIFY(overlay.isVisible());
+    for (WQuestion *question : overlay.questions())
+        QCOMPARE(question->answer(), -1);
+    // Still the same attempt.
+    QVERIFY(row->active);
+    QVERIFY(overlay.endButton()->isVisible());
+    // And a new attempt starts with nothing checked, too.
+    emit overlay.endButton()->Clicked();
+    answer(overlay, {1, -1, -1});
+    emit overlay.startButton()->Clicked();
+    for (WQuestion *question : overlay.questions())
+        QCOMPARE(question->answer(), -1);
+}
+
+void TestMExam::otherExamReplacesContent()
+{
+    ExamSpec spec;
+    spec.time = 3;
+    spec.wait = 10;
+    auto first = examRow(spec);
+    ExamSpec small;
+    small.questions = 2;
+    auto second = examRow(small, false, QStringLiteral("ffffffffffffffffffffffff"));
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(first.get());
+    emit overlay.startButton()->Clicked();
+    QVERIFY(overlay.clockLabel()->isVisible());
+    QPointer<QWidget> oldContent = overlay.content();
+    QPointer<QTimer> oldTimer = overlay.clockTimer();
+
+    overlay.Show(second.get());
+    QCOMPARE(overlay.current(), second.get());
+    QVERIFY(overlay.content() != oldContent);
+    QVERIFY(!overlay.clockLabel()->isVisible());
+    QCOMPARE(overlay.questions().size(), 2);
+    QVERIFY(!first->active);
+    QCOMPARE(overlay.titleLabel()->text(),
+             QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>final exam</div>"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(oldContent.isNull());
+    QVERIFY(oldTimer.isNull());
+}
+
+void TestMExam::layout()
+{
+    ExamSpec spec;
+    spec.questions = 3;
+    spec.optionCounts = {4, 3, 1};
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    overlay.Folder(QStringLiteral("/course/data"));
+    QCOMPARE(overlay.folder(), QStringLiteral("/course/data"));
+    overlay.Show(row.get());
+    QCOMPARE(overlay.layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(overlay.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(overlay.widgetResizable());
+    QCOMPARE(overlay.clockLabel()->objectName(), QStringLiteral("timer"));
+    QCOMPARE(overlay.clockLabel()->parentWidget(), &overlay);
+    QCOMPARE(overlay.clockTimer()->parent(), overlay.content());
+    QCOMPARE(overlay.waitTimer()->parent(), overlay.content());
+
+    overlay.resize(640, 480);
+    QCOMPARE(overlay.clockLabel()->pos(), QPoint(18, 480 - 47));
+    overlay.resize(800, 300);
+    QCOMPARE(overlay.clockLabel()->pos(), QPoint(18, 300 - 47));
+
+    const QList<WQuestion *> questions = overlay.questions();
+    QCOMPARE(questions.at(0)->objectName(), QString());
+    QCOMPARE(questions.at(1)->objectName(), QStringLiteral("question"));
+    QCOMPARE(questions.at(2)->objectName(), QStringLiteral("question"));
+    for (int i = 0; i < questions.size(); ++i) {
+        QCOMPARE(questions.at(i)->id().toHex(), questionId(i).toLatin1());
+        QVERIFY(questions.at(i)->textLabel()->text().contains(QStringLiteral("%1. Question").arg(i + 1)));
+        QCOMPARE(questions.at(i)->group()->buttons().size(), spec.optionCounts.at(i));
+    }
+    QCOMPARE(overlay.serverErrorLabel()->objectName(), QStringLiteral("error"));
+    QCOMPARE(overlay.timeUpLabel()->objectName(), QStringLiteral("error"));
+    QCOMPARE(overlay.countdownLabel()->objectName(), QStringLiteral("error"));
+    QCOMPARE(overlay.resultLabel()->objectName(), QStringLiteral("result"));
+    QCOMPARE(overlay.startButton()->caption()->text(), QStringLiteral("Start Exam"));
+    QCOMPARE(overlay.endButton()->caption()->text(), QStringLiteral("End Exam"));
+
+    // An exam without questions can still be taken, and passes.
+    auto empty = examRow(ExamSpec{0, 80, 0, 0, 0, 0, {}}, false, QStringLiteral("ffffffffffffffffffffffff"));
+    QSignalSpy done(&overlay, &MExam::ExamDone);
+    overlay.Show(empty.get());
+    emit overlay.startButton()->Clicked();
+    emit overlay.endButton()->Clicked();
+    QVERIFY(empty->passed);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(1).toByteArray(), QByteArray::fromHex("ffffffffffffffffffffffff") + char(0));
+}
+
+QTEST_MAIN(TestMExam)
+#include "tst_mexam.moc"
