@@ -509,6 +509,35 @@ private slots:
         QVERIFY2(keyPictures.contains(picture), "the seek did not land on a keyframe of the source");
     }
 
+    void neverOverwritesTheInput_data()
+    {
+        QTest::addColumn<bool>("lowIsInput");
+        QTest::addColumn<bool>("lowIsOutput");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("output is the input") << false << false << "would overwrite the input";
+        QTest::newRow("low variant is the input") << true << false << "would overwrite the input";
+        QTest::newRow("low variant is the output") << false << true << "a file name of its own";
+    }
+
+    void neverOverwritesTheInput()
+    {
+        QFETCH(bool, lowIsInput);
+        QFETCH(bool, lowIsOutput);
+        QFETCH(QString, message);
+        const QString source = path(QStringLiteral("keep.mkv"));
+        if (!QFile::exists(source)) {
+            const QString error = MediaFixtures::makeSource(source);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+        const QByteArray before = readFile(source);
+        const QString out = lowIsInput || lowIsOutput ? path(QStringLiteral("keep.tavrel")) : source;
+        const QString low = lowIsInput ? source : lowIsOutput ? out : QString();
+        const TavrelPackResult result = pack(source, out, low);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(message), qPrintable(result.error));
+        QCOMPARE(readFile(source), before);
+    }
+
     void rejectsVideoWithoutSound()
     {
         // A raw H.264 stream has no sound: the fixture's video, through FFmpeg's raw muxer.

@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <optional>
 
@@ -219,6 +221,14 @@ private:
     {
         if (m_options.input.isEmpty() || m_options.output.isEmpty())
             fail(QStringLiteral("no input or output file given"));
+        // The outputs replace their files only at the end, but then the source would be gone.
+        const QString source = QFileInfo(m_options.input).canonicalFilePath();
+        for (const QString &out : {m_options.output, m_options.lowOutput})
+            if (!out.isEmpty() && !source.isEmpty() && QFileInfo(out).canonicalFilePath() == source)
+                fail(QStringLiteral("%1 would overwrite the input").arg(out));
+        if (!m_options.lowOutput.isEmpty()
+            && QFileInfo(m_options.lowOutput).absoluteFilePath() == QFileInfo(m_options.output).absoluteFilePath())
+            fail(QStringLiteral("the low-complexity variant needs a file name of its own"));
         openInput();
         TavrelWriter main(m_options.output);
         std::optional<TavrelWriter> low;

@@ -32,7 +32,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (files.size() != 2 || options.lowOutput == files[1]) {
+    if (files.size() != 2) {
         std::fputs(usage, stderr);
         return 2;
     }
