@@ -16,10 +16,17 @@ void MImage::setFolder(const QString &folder)
     m_folder = folder;
 }
 
+bool MImage::isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
 void MImage::setImage(const QString &name)
 {
     QImage image;
-    if (!name.isEmpty() && !m_folder.isEmpty())
+    // Names come from the course documents: only files of the picture folder itself.
+    if (isPlainName(name) && !m_folder.isEmpty())
         image.load(QDir(m_folder).filePath(name));
     if (image.isNull()) {
         m_image = QImage();

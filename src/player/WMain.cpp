@@ -23,11 +23,7 @@ WMain::WMain(QWidget *parent) : QWidget(parent)
     m_head = new WHead(this);
 }
 
-WMain::~WMain()
-{
-    // The surface is a child widget; the frame it holds goes with it.
-    m_closing = true;
-}
+WMain::~WMain() = default; // the surface is a child widget; its frame goes with it
 
 void WMain::build()
 {

@@ -89,6 +89,7 @@ private:
     void relayout();
     void applySideIcons();
 
+    // Everything below is read and written on the user-interface thread only.
     MVideo *m_surface = nullptr;
     bool m_surfaceGpu = false;
     int m_surfaceQuality = 0;

@@ -370,6 +370,20 @@ void TestWMain::audioItemShowsPicture()
     a.main.begin(&item, 0, 0);
     QVERIFY(a.main.image()->isHidden());
 
+    // A name that leaves the picture folder is refused even when the file exists.
+    QVERIFY(QDir(dir.path()).mkdir("data"));
+    a.main.prepare(QString(), dir.filePath("data"));
+    for (const QString &name : {QStringLiteral("../own.png"), dir.filePath("own.png"), QStringLiteral("..")}) {
+        item.picture = name;
+        a.main.begin(&item, 0, 0);
+        QVERIFY2(a.main.image()->isHidden(), qPrintable(name));
+    }
+    QVERIFY(QFile::copy(dir.filePath("own.png"), dir.filePath("data/own.png")));
+    item.picture = QStringLiteral("own.png");
+    a.main.begin(&item, 0, 0);
+    QVERIFY(!a.main.image()->isHidden());
+    a.main.prepare(QStringLiteral("course.png"), dir.path());
+
     a.main.hideAll();
     a.main.showPicture();
     QVERIFY(!a.main.image()->isHidden());
