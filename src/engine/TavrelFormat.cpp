@@ -310,7 +310,9 @@ int tavrelReadPacket(AVFormatContext *s, AVPacket *pkt)
     const int got = av_get_packet(pb, pkt, int(entry.size));
     if (got < 0) {
         c->retry = 1;
-        return got;
+        // The table promises this packet: an input that has nothing more is cut short,
+        // which is not the end of the media.
+        return got == AVERROR_EOF ? AVERROR_INVALIDDATA : got;
     }
     if (got < int(entry.size)) {
         av_packet_unref(pkt);

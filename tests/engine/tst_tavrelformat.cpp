@@ -540,11 +540,19 @@ private slots:
         QVERIFY(!raw);
     }
 
+    void failsOnPacketCutByEndOfFile_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes missing at the end
+        QTest::newRow("inside the last packet") << 1;
+        QTest::newRow("before the last packet") << int(payloadFor(2).size());
+    }
+
     void failsOnPacketCutByEndOfFile()
     {
+        QFETCH(int, cut);
         const QByteArray bytes = build({"aaa", 3});
         InputPtr input;
-        QCOMPARE(open(bytes.left(bytes.size() - 1), &input), 0);
+        QCOMPARE(open(bytes.left(bytes.size() - cut), &input), 0);
         PacketPtr packet(av_packet_alloc());
         QCOMPARE(av_read_frame(input.get(), packet.get()), 0);
         av_packet_unref(packet.get());
