@@ -142,14 +142,16 @@ void Decoder::play(MediaItem *item, const Options &opts)
     it.name = item->baseName(low);
     it.size = low ? item->lowSize : item->size;
     it.hostMask = low ? item->lowHostMask : item->hostMask;
-    QMetaObject::invokeMethod(this, [this, it, opts, resume] {
-        open(it, opts, resume);
+    const int stopsAtPlay = stops;
+    QMetaObject::invokeMethod(this, [this, it, opts, resume, stopsAtPlay] {
+        open(it, opts, resume, stopsAtPlay);
         --pendingPlays;
     }, Qt::QueuedConnection);
 }
 
 void Decoder::stop(bool wait)
 {
+    ++stops;
     stopping = true;
     playback->stopPlayer();
     if (wait) {
@@ -251,8 +253,12 @@ QString Decoder::scaleArgs(int width, int height, int quality)
 
 // ---- Opening -------------------------------------------------------------------------
 
-void Decoder::open(const Item &item, const Options &opts, int resume)
+void Decoder::open(const Item &item, const Options &opts, int resume, int stopsAtPlay)
 {
+    // Clearing the stop flag below would otherwise revive an item that was stopped
+    // before its opening began, and the item played next would wait behind it.
+    if (stops != stopsAtPlay)
+        return;
     options = opts;
     seekPending = false;
     seeked = false;
@@ -657,6 +663,9 @@ void Decoder::videoStep(AVPacket *k)
 void Decoder::endOfMedia()
 {
     playback->drainWait();
+    // A seek while waiting (it clears the queue) moves away from the end: no end report.
+    if (seekPending)
+        return;
     emit Playing(-2);
     if (!stopping && playback->isRunningLoop())
         playback->setPlaying(false);

@@ -134,7 +134,7 @@ private:
         int hostMask = 0;
     };
 
-    void open(const Item &item, const Options &options, int resume);
+    void open(const Item &item, const Options &options, int resume, int stopsAtPlay);
     void openItem(const Item &item, QFile &file, MediaSource &source, int resume);
     void openContainer(MediaSource &source);
     void setUpAudio(AVStream *stream);
@@ -163,6 +163,7 @@ private:
     std::atomic<int> seekFlags{0};
     std::atomic<int> targetWidth{0}, targetHeight{0};
     std::atomic<int> pendingPlays{0};
+    std::atomic<int> stops{0}; // counts stop calls: an opening queued before a stop is dropped
     std::atomic<bool> dropping{true};
     // Main window's thread only; play() hands copies to the opening.
     QString mediaFolder;

@@ -87,6 +87,7 @@ private slots:
     void failedOpenings_data();
     void failedOpenings();
     void openCloseCycles();
+    void stopDropsQueuedOpenings();
 
 private:
     QString path(const char *id) const { return dir.filePath(QString::fromLatin1(id) + QStringLiteral(".tavrel")); }
@@ -497,6 +498,34 @@ void TestDecoder::openCloseCycles()
         QVERIFY(!rig.decoder.player().isRunningLoop() || rig.decoder.player().wait(5000));
     }
     QCOMPARE(rig.count(Event::Error), 0);
+}
+
+void TestDecoder::stopDropsQueuedOpenings()
+{
+    // C waits for a download that never comes, A is queued behind it; the stop ends C and
+    // must also cancel A, so that B, played next, is the item that opens.
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(path(shortId), folder.filePath(QStringLiteral("%1.tavrel").arg(shortId))));
+    DecoderRig rig;
+    rig.decoder.setCourse(folder.path(), QStringLiteral("/00/00/"));
+    MediaItem c, a, b;
+    c.id = QByteArray::fromHex("ffffffffffffffffffffffff"); // not on disk, not on the servers
+    c.size = 100000;
+    a.id = b.id = QByteArray::fromHex(shortId);
+    a.size = b.size = int(QFileInfo(path(shortId)).size());
+    MediaItem *started = nullptr;
+    QObject::connect(&rig.decoder, &Decoder::Started, this, [&](MediaItem *item) { started = item; });
+    rig.decoder.play(&c, DecoderRig::quiet());
+    QTRY_VERIFY(rig.count(Event::Loading) > 0);
+    rig.decoder.play(&a, DecoderRig::quiet());
+    QCOMPARE(rig.decoder.pending(), 2);
+    rig.decoder.stop();
+    QTRY_COMPARE(rig.decoder.pending(), 0);
+    QVERIFY(!started);
+    rig.decoder.play(&b, DecoderRig::quiet());
+    QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+    QCOMPARE(started, &b);
+    QVERIFY(rig.stopAndWait());
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)

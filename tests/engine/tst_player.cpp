@@ -77,7 +77,7 @@ struct Rig {
             takenAtPaint.append(player.audioBytesTaken());
             av_frame_free(&f);
         });
-        QObject::connect(&player, &Player::Error, qApp, [this](int code, int detail, const QString &) {
+        QObject::connect(&player, &Player::Error, QCoreApplication::instance(), [this](int code, int detail, const QString &) {
             errors.append({code, detail});
         }, Qt::QueuedConnection);
     }
