@@ -1,0 +1,95 @@
+// The download queue's worker: carries out one whole-file download at a time on the
+// controller's behalf. It lives on a thread of its own with its own event loop; the
+// controller (SDownloads, user-interface thread) posts start() and stop() into that loop
+// and receives progress() and finished() as queued signals.
+//
+// Two atomic flags are the only state both threads touch:
+//   busy    - set by the controller before it posts start(), cleared here once the file
+//             is closed and the final report has been sent;
+//   running - set by the controller with busy; cleared by the controller to stop the
+//             download (also while this thread waits between retries, which polls it).
+// Everything else below belongs to the worker's thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class SDownloader : public QObject
+{
+    Q_OBJECT
+public:
+    // A request that moves no data for this long ends with a network error.
+    static constexpr int transferTimeout = 30000;
+    // Pause before retrying after a network failure: steps of 100 ms.
+    static constexpr int retryStepMs = 100;
+    static constexpr int retrySteps = 150;
+    // The media format number sent as "f".
+    static constexpr int mediaFormat = 3;
+
+    // Bytes the user may still write on the volume that holds `path`; negative when the
+    // volume reports nothing valid (the check is then skipped).
+    using FreeSpace = std::function<qint64(const QString &path)>;
+
+    SDownloader();
+    ~SDownloader() override;
+
+    // Seams for tests; set before the thread starts.
+    void setRetrySteps(int steps) { m_retrySteps = steps; }
+    void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
+    static qint64 systemFreeSpace(const QString &path);
+
+    // The address of one request: `pattern` holds "%1" for the scheme suffix ("s" on odd
+    // attempts) and "%2" for the server number.
+    static QString requestUrl(const QString &pattern, int server, int attempt, qint64 bytes);
+
+    std::atomic<bool> busy{false};
+    std::atomic<bool> running{false};
+
+public slots:
+    // Worker thread. Creates the web client; posted once, right after the thread starts.
+    void setup();
+    // Worker thread. Begins the download of entry `id` into `path` (complete at `size`
+    // bytes) from the address pattern of requestUrl().
+    void start(int id, const QString &urlPattern, const QString &path, qint64 size);
+    // Worker thread. Aborts the request in flight, if any; its end step reports the stop.
+    void stop();
+    // Worker thread. Aborts what is in flight and frees the web client; the last call
+    // before the thread quits.
+    void shutdown();
+
+signals:
+    // One report per block, plus one at the start and a final one when the download ends.
+    // fraction = bytes in the file / size; error 0 while the download runs.
+    void progress(double fraction, int id, int error, int fileError);
+    // Emitted after the final report, once busy is clear: the controller may start the
+    // next download.
+    void finished();
+
+private:
+    void request(int server, int attempt);
+    void onData();
+    void onEnd(int server, int attempt);
+    // Closes the file, sends the final report and clears busy.
+    void end(double fraction, int error, int fileError);
+    double fraction() const;
+
+    // Worker thread only.
+    QNetworkAccessManager *m_net = nullptr; // created by setup(), freed by shutdown()
+    QNetworkReply *m_reply = nullptr;       // the request in flight, or none
+    QFile *m_file = nullptr;                // the local file being written; made by setup()
+    QString m_urlPattern;
+    qint64 m_size = 0;                      // complete length of the file
+    int m_error = -1;                       // result of the current download
+    int m_id = -1;                          // entry the reports are about
+
+    // Written before the thread starts, read-only afterwards.
+    int m_retrySteps = retrySteps;
+    FreeSpace m_freeSpace = &SDownloader::systemFreeSpace;
+};

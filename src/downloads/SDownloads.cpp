@@ -1,0 +1,316 @@
+#include "downloads/SDownloads.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QVariant>
+#include <QVBoxLayout>
+
+#include "downloads/SDownloader.h"
+#include "downloads/WDownload.h"
+#include "engine/MediaItem.h"
+#include "store/BuildSettings.h"
+#include "store/Settings.h"
+#include "widgets/BButton.h"
+
+static QLabel *makeNotice(const QString &text, QWidget *parent)
+{
+    auto *notice = new QLabel(parent);
+    notice->setTextFormat(Qt::RichText);
+    notice->setText(text);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setContentsMargins(15, 15, 15, 15);
+    notice->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102;"));
+    return notice;
+}
+
+SDownloads::SDownloads(QWidget *parent, SDownloader *worker)
+    : WPane(parent), m_worker(worker ? worker : new SDownloader)
+{
+    title()->setText(tr("Download List"));
+    m_reset = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), 18, 30);
+    m_pauseButton = new BButton(QStringLiteral("pause"), tr("Pause/Download"), 18, 30);
+    m_help = new BButton(QStringLiteral("help"), tr("Downloads Help"), 18, 30);
+    headerRow()->addWidget(m_reset);
+    headerRow()->addWidget(m_pauseButton);
+    headerRow()->addWidget(m_help);
+    m_reset->hide();
+    connect(m_reset, &BButton::clicked, this, &SDownloads::ResetErrors);
+    connect(m_pauseButton, &BButton::clicked, this, [this] { Pause(!m_paused); });
+    connect(m_help, &BButton::clicked, this, [] {
+        QDesktopServices::openUrl(
+            QUrl(QStringLiteral("https://") + Settings::get().helpBase + QStringLiteral("/player/help/downloads")));
+    });
+
+    // Both go directly under the header, the off notice above the empty one.
+    m_empty = makeNotice(tr("Downloads Empty."), this);
+    outerLayout()->insertWidget(1, m_empty);
+    m_off = makeNotice(tr("Downloads Off."), this);
+    outerLayout()->insertWidget(1, m_off);
+
+    auto *column = new QVBoxLayout(content());
+    column->setContentsMargins(15, 15, 15, 15);
+    column->setSpacing(0);
+    auto *container = new QWidget(content());
+    m_list = new QVBoxLayout(container);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(15);
+    column->addWidget(container);
+    column->addStretch();
+
+    // The window is off until the settings page hands it over.
+    m_pauseButton->hide();
+
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &SDownloads::Schedule);
+
+    load();
+    if (!m_rows.isEmpty())
+        m_empty->hide();
+
+    m_thread.setObjectName(QStringLiteral("SDownloader"));
+    m_worker->moveToThread(&m_thread);
+    connect(m_worker, &SDownloader::progress, this, &SDownloads::Progress, Qt::QueuedConnection);
+    connect(m_worker, &SDownloader::finished, this, &SDownloads::Next, Qt::QueuedConnection);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_worker, &SDownloader::setup, Qt::QueuedConnection);
+}
+
+SDownloads::~SDownloads()
+{
+    m_timer.stop();
+    disconnect(m_worker, nullptr, this, nullptr);
+    // Stop, quit, wait, delete. The shutdown runs on the worker's thread, where its web
+    // client and file live; it returns within one retry step at most.
+    m_worker->running = false;
+    QMetaObject::invokeMethod(m_worker, &SDownloader::shutdown, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+void SDownloads::load()
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT * FROM downloads ORDER BY id"))) {
+        emit dbError(query.lastError());
+        return;
+    }
+    const QSqlRecord record = query.record();
+    const int id = record.indexOf(QStringLiteral("id")), lid = record.indexOf(QStringLiteral("lid")),
+              cid = record.indexOf(QStringLiteral("cid")), mid = record.indexOf(QStringLiteral("mid")),
+              low = record.indexOf(QStringLiteral("low")), size = record.indexOf(QStringLiteral("size")),
+              name = record.indexOf(QStringLiteral("name"));
+    while (query.next())
+        appendRow(query.value(id).toInt(), query.value(lid).toByteArray(), query.value(cid).toByteArray(),
+                  query.value(mid).toByteArray(), query.value(low).toInt() ? 1 : 0, query.value(size).toLongLong(),
+                  query.value(name).toString());
+}
+
+WDownload *SDownloads::appendRow(int id, const QByteArray &lid, const QByteArray &cid, const QByteArray &mid,
+                                 int low, qint64 size, const QString &name)
+{
+    auto *row = new WDownload(id, lid, cid, mid, low, size, name);
+    connect(row, &WDownload::removeRequested, this, &SDownloads::Remove);
+    m_list->addWidget(row);
+    m_rows.append(row);
+    return row;
+}
+
+WDownload *SDownloads::rowOf(int id) const
+{
+    for (WDownload *row : m_rows)
+        if (row->id == id)
+            return row;
+    return nullptr;
+}
+
+void SDownloads::Add(const QByteArray &lid, const QByteArray &cid, const QByteArray &mid, int low, qint64 size,
+                     const QString &name)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.addBindValue(mid);
+    query.addBindValue(low ? 1 : 0);
+    query.addBindValue(size);
+    query.addBindValue(name);
+    // Fails notably when this variant of the item is queued already.
+    if (!query.exec())
+        return;
+    appendRow(query.lastInsertId().toInt(), lid, cid, mid, low ? 1 : 0, size, name);
+    m_empty->hide();
+    Next();
+}
+
+void SDownloads::Remove(WDownload *row)
+{
+    if (!m_rows.contains(row))
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
+    query.addBindValue(row->id);
+    query.exec();
+
+    row->hide();
+    m_list->removeWidget(row);
+    m_rows.removeOne(row);
+    row->deleteLater(); // its own delete button may be what called us
+    if (m_rows.isEmpty())
+        m_empty->show();
+
+    // The worker's final report for it takes the queue on (finished -> Next).
+    if (row->id == m_current.id && m_worker->busy) {
+        stopWorker();
+        return;
+    }
+    Next();
+}
+
+bool SDownloads::courseFolder(const QByteArray &lid, const QByteArray &cid, QString *folder) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT path FROM courses WHERE lid=? AND cid=?"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    if (!query.exec() || !query.next())
+        return false;
+    *folder = query.value(0).toString();
+    return !folder->isEmpty();
+}
+
+void SDownloads::Next()
+{
+    if (m_paused || !m_inWindow || m_worker->busy || m_rows.isEmpty())
+        return;
+    for (WDownload *row : qAsConst(m_rows)) {
+        if (row->error > 0)
+            continue;
+        QString folder;
+        if (!courseFolder(row->lid, row->cid, &folder)) {
+            // Without its course the entry has nowhere to go; it waits, failed, until the
+            // course is back and the errors are reset.
+            row->Fail(WDownload::courseMissing, 0);
+            m_reset->show();
+            continue;
+        }
+        m_current.id = row->id;
+        m_current.mid = row->mid;
+        const QString file = row->fileName();
+        const QString pattern = QStringLiteral("http%1://")
+                                + Build::downloadHostPattern().replace(QLatin1String("%1"), QLatin1String("%2"))
+                                + remoteMediaBase(row->lid, row->cid) + file;
+        const QString path = QDir(folder).filePath(file);
+        const int id = row->id;
+        const qint64 size = row->size;
+        m_worker->busy = true;
+        m_worker->running = true;
+        SDownloader *worker = m_worker;
+        QMetaObject::invokeMethod(
+            m_worker, [worker, id, pattern, path, size] { worker->start(id, pattern, path, size); },
+            Qt::QueuedConnection);
+        row->Busy();
+        return;
+    }
+}
+
+void SDownloads::Progress(double fraction, int id, int error, int fileError)
+{
+    WDownload *row = rowOf(id);
+    if (!row) {
+        // A report about an entry already removed.
+        if (fraction >= 1 || error != 0)
+            Next();
+        return;
+    }
+    if (fraction < 1) {
+        row->SetPercent(fraction);
+        if (error != 0)
+            row->Fail(error, fileError);
+    }
+    if (fraction >= 1)
+        Remove(row); // done, whatever the report carries
+    else if (error != 0)
+        Next();
+    if (error > 0)
+        m_reset->show();
+}
+
+void SDownloads::stopWorker()
+{
+    m_worker->running = false;
+    QMetaObject::invokeMethod(m_worker, &SDownloader::stop, Qt::QueuedConnection);
+}
+
+void SDownloads::Window(int from, int till)
+{
+    m_off->setVisible(from == -1);
+    m_pauseButton->setVisible(from != -1);
+    m_from = from;
+    m_till = till;
+    m_inWindow = false;
+    m_timer.stop();
+    if (from != -1)
+        Schedule();
+    else
+        stopWorker();
+}
+
+void SDownloads::Schedule()
+{
+    if (m_from < 0)
+        return;
+    const QDateTime now = m_clock();
+    const QDate today = now.date();
+    const QDateTime start(today, QTime(m_from, 0));
+    const QDateTime end = m_till >= 24 ? QDateTime(today.addDays(1), QTime(0, 0)) : QDateTime(today, QTime(m_till, 0));
+    const qint64 toStart = now.msecsTo(start);
+    const qint64 toEnd = now.msecsTo(end);
+    qint64 wait;
+    if (toStart < 0 && toEnd > 0) {
+        m_inWindow = true;
+        wait = toEnd;
+    } else {
+        m_inWindow = false;
+        wait = toStart >= 0 ? toStart : now.msecsTo(start.addDays(1));
+    }
+    // The extra second puts the next evaluation safely beyond the boundary.
+    m_timer.start(int(wait + 1000));
+    Pause(m_paused);
+}
+
+void SDownloads::Pause(bool paused, const QByteArray &mid)
+{
+    m_paused = paused;
+    if (!paused && m_inWindow) {
+        Next();
+    } else {
+        stopWorker();
+        // The player is about to open the file being written: wait until it is closed.
+        if (!mid.isEmpty() && m_current.id >= 0 && m_current.mid == mid)
+            while (m_worker->busy)
+                QThread::msleep(10);
+    }
+    updatePauseIcon();
+}
+
+void SDownloads::updatePauseIcon()
+{
+    const QString name = m_paused ? QStringLiteral("play") : QStringLiteral("pause");
+    m_pauseButton->setIconName(m_inWindow ? name + QStringLiteral("_on") : name);
+}
+
+void SDownloads::ResetErrors()
+{
+    for (WDownload *row : qAsConst(m_rows))
+        row->ClearError();
+    m_reset->hide();
+    Next();
+}

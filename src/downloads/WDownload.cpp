@@ -1,0 +1,98 @@
+#include "downloads/WDownload.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+
+#include "widgets/BButton.h"
+#include "widgets/WLoad.h"
+
+WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const QByteArray &mid, int low,
+                     qint64 size, const QString &name, QWidget *parent)
+    : QWidget(parent), id(id), lid(lid), cid(cid), mid(mid), low(low), size(size), name(name)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    m_delete = new BButton(QStringLiteral("close"), tr("Delete"), 10, 14);
+    connect(m_delete, &BButton::clicked, this, [this] { emit removeRequested(this); });
+    row->addWidget(m_delete);
+
+    m_name = new QLabel(this);
+    m_name->setText(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, nameWidth));
+    m_name->setToolTip(name);
+    row->addWidget(m_name);
+    row->addStretch(1);
+
+    m_percent = new QLabel(this);
+    row->addWidget(m_percent);
+}
+
+QString WDownload::fileName() const
+{
+    return QString::fromLatin1(mid.toHex()) + (low ? QStringLiteral("L") : QString()) + QStringLiteral(".tavrel");
+}
+
+void WDownload::ensureSpinner()
+{
+    if (m_spinner)
+        return;
+    m_spinner = new WLoad(this, 14, 3, 8, QColor(QStringLiteral("#FFF")));
+    layout()->addWidget(m_spinner);
+}
+
+void WDownload::Busy()
+{
+    if (m_errorIcon)
+        m_errorIcon->hide();
+    ensureSpinner();
+    m_spinner->setProgress(0);
+}
+
+void WDownload::Fail(int error, int fileError)
+{
+    if (m_errorIcon)
+        m_errorIcon->hide();
+    ensureSpinner();
+    m_spinner->setProgress(1);
+    this->error = error;
+    if (error <= 0)
+        return;
+    if (!m_errorIcon) {
+        m_errorIcon = new QLabel(this);
+        m_errorIcon->setPixmap(QIcon(QStringLiteral(":/img/error.svg")).pixmap(16, 16));
+        m_errorIcon->setContentsMargins(0, 0, 0, 2);
+        layout()->addWidget(m_errorIcon);
+    }
+    m_errorIcon->setToolTip(errorText(error, fileError));
+    m_errorIcon->show();
+}
+
+void WDownload::ClearError()
+{
+    error = 0;
+    if (m_errorIcon)
+        m_errorIcon->hide();
+}
+
+void WDownload::SetPercent(double fraction)
+{
+    m_percent->setText(QString::number(int(fraction * 100)) + QLatin1Char('%'));
+}
+
+QString WDownload::errorText(int error, int fileError)
+{
+    switch (error) {
+    case 1:
+        return tr("File Space.");
+    case 2:
+        return tr("File Open %1.").arg(fileError);
+    case 3:
+        return tr("File Write %1.").arg(fileError);
+    case courseMissing:
+        return tr("The course of this file is no longer in the library.");
+    default:
+        return QString();
+    }
+}
