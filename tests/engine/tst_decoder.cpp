@@ -88,6 +88,8 @@ private slots:
     void failedOpenings();
     void openCloseCycles();
     void stopDropsQueuedOpenings();
+    void lowComplexityVariant_data();
+    void lowComplexityVariant();
 
 private:
     QString path(const char *id) const { return dir.filePath(QString::fromLatin1(id) + QStringLiteral(".tavrel")); }
@@ -526,6 +528,43 @@ void TestDecoder::stopDropsQueuedOpenings()
     QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
     QCOMPARE(started, &b);
     QVERIFY(rig.stopAndWait());
+}
+
+void TestDecoder::lowComplexityVariant_data()
+{
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<bool>("hasLow");
+    QTest::addColumn<int>("width");
+    QTest::newRow("vlow with a low file") << true << true << 80;
+    QTest::newRow("vlow without one") << true << false << 160;
+    QTest::newRow("vlow off") << false << true << 160;
+}
+
+void TestDecoder::lowComplexityVariant()
+{
+    QFETCH(bool, vlow);
+    QFETCH(bool, hasLow);
+    QTemporaryDir folder;
+    const QString normal = folder.filePath(QStringLiteral("%1.tavrel").arg(shortId));
+    const QString low = folder.filePath(QStringLiteral("%1L.tavrel").arg(shortId));
+    QVERIFY(QFile::copy(path(shortId), normal));
+    MediaFixtures::Media small;
+    small.seconds = 1;
+    small.width = 80;
+    small.height = 60;
+    const QString error = MediaFixtures::makeTavrel(low, small);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    DecoderRig rig;
+    rig.setFile(normal);
+    rig.item.lowSize = hasLow ? int(QFileInfo(low).size()) : 0;
+    Decoder::Options options = DecoderRig::quiet();
+    options.vlow = vlow;
+    rig.play(options);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.count(Event::Started), 1, 10000);
+    QVERIFY(rig.stopAndWait());
+    for (const Event &e : rig.events())
+        if (e.kind == Event::Started)
+            QTEST(e.a, "width");
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)
