@@ -77,6 +77,7 @@ QLabel *SSettings::section(QFormLayout *form, const QString &text)
 {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("sect"));
+    label->setIndent(0); // its border would indent the text away from the rows' edge
     label->setContentsMargins(0, m_sections++ == 0 ? 0 : 15, 0, 5);
     form->addRow(label);
     return label;
@@ -208,7 +209,11 @@ void SSettings::InitNetwork(QFormLayout *form)
 
     m_buffer = new QLabel;
     m_buffer->setObjectName(QStringLiteral("buffer"));
-    m_buffer->setFixedWidth(70);
+    // Wide enough for the longest value in this font, so the text never clips and the
+    // slider does not move while it is dragged.
+    m_buffer->ensurePolished();
+    const int longest = m_buffer->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 99MB"));
+    m_buffer->setFixedWidth(qMax(70, longest + 2));
     m_slider = new WSlider;
     m_slider->setObjectName(QStringLiteral("pcache"));
     m_slider->setRange(1, 99);
@@ -252,9 +257,13 @@ void SSettings::InitVideo(QFormLayout *form)
     group->setFlat(true);
     auto *row = new QHBoxLayout(group);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(25);
+    // 25 pixels apart where the row has room; the gaps give way before the row would
+    // push the page past the side bar's width.
+    row->setSpacing(0);
     const QString names[] = {tr("High"), tr("Medium"), tr("Low")};
     for (int quality = 1; quality <= 3; ++quality) {
+        if (quality > 1)
+            row->addSpacerItem(new QSpacerItem(25, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
         auto *button = new QRadioButton(names[quality - 1]);
         button->setObjectName(QStringLiteral("vquality%1").arg(quality));
         button->setChecked(s.vquality == quality);
@@ -275,7 +284,10 @@ void SSettings::InitAudio(QFormLayout *form)
 
     QtSoundDevice platform;
     QComboBox *device = combo(QStringLiteral("adevice"), outputNames(m_sound ? *m_sound : platform));
-    device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Sized to its names, but never wider than the side bar leaves it: the page has no
+    // horizontal scrolling, so one long device name would push every row past the edge.
+    device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    device->setMinimumContentsLength(12);
     device->setCurrentText(s.adevice);
     connect(device, &QComboBox::currentTextChanged, this,
             [](const QString &text) { Store::writeSetting(QStringLiteral("adevice"), text); });

@@ -291,7 +291,10 @@ void TestSSettings::structure()
              (QStringList{"Auto", "48000", "44100", "32000", "24000", "22050", "16000", "12000", "11025", "8000"}));
     QCOMPARE(items(control<QComboBox>(QStringLiteral("plang"))), (QStringList{"English", "Farsi"}));
     QCOMPARE(stateOf(control<QLabel>(QStringLiteral("buffer"))), QStringLiteral("Buffer 2MB"));
-    QCOMPARE(control<QLabel>(QStringLiteral("buffer"))->width(), 70);
+    auto *buffer = control<QLabel>(QStringLiteral("buffer"));
+    QVERIFY(buffer->width() >= 70);
+    QVERIFY(buffer->width() >= buffer->fontMetrics().horizontalAdvance(QStringLiteral("Buffer 99MB")));
+    QCOMPARE(buffer->minimumWidth(), buffer->maximumWidth());
     auto *slider = control<WSlider>(QStringLiteral("pcache"));
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 99);
@@ -463,7 +466,12 @@ void TestSSettings::outputs()
     makePage();
     auto *device = control<QComboBox>(QStringLiteral("adevice"));
     QCOMPARE(items(device), SSettings::outputNames(m_sound));
-    QCOMPARE(device->sizeAdjustPolicy(), QComboBox::AdjustToContents);
+    // A name far longer than the side bar does not widen the page.
+    CaptureSoundDevice wide;
+    wide.setOutputs({{QStringLiteral("default"), QString(200, QLatin1Char('W'))}}, 0);
+    SSettings other([](int, int) {}, &wide);
+    QVERIFY(other.findChild<QComboBox *>(QStringLiteral("adevice"))->minimumSizeHint().width() < 250);
+    QCOMPARE(other.findChild<QComboBox *>(QStringLiteral("adevice"))->itemText(1), QString(200, QLatin1Char('W')));
 }
 
 void TestSSettings::windowAtStart_data()
