@@ -35,42 +35,46 @@ Downloader::Downloader()
     thread->setObjectName(QStringLiteral("Downloader"));
     moveToThread(thread);
     thread->start(QThread::InheritPriority);
-    // The web client belongs to the downloader's thread.
-    QMetaObject::invokeMethod(this, [this] { network = new QNetworkAccessManager(this); },
-                              Qt::BlockingQueuedConnection);
 }
 
 Downloader::~Downloader()
 {
     stop();
-    // Free the web client on its own thread and hand this object back to the caller's
-    // thread, so nothing of it is left on a thread that has ended.
-    QThread *caller = QThread::currentThread();
-    QMetaObject::invokeMethod(this, [this, caller] {
-        delete network;
-        network = nullptr;
-        moveToThread(caller);
-    }, Qt::BlockingQueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        returnThread = QThread::currentThread();
+    }
+    QMetaObject::invokeMethod(this, "shutdown", Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
     delete thread;
 }
 
+// Downloader's thread, from the destructor: frees the web client on its own thread and hands
+// this object back to the destroying thread, so nothing of it stays on a thread that ends.
+void Downloader::shutdown()
+{
+    delete network;
+    network = nullptr;
+    std::lock_guard<std::mutex> lock(stateMutex);
+    moveToThread(returnThread);
+}
+
 void Downloader::setRemoteBase(const QString &base)
 {
-    QMutexLocker lock(&textMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     remoteBase = base;
 }
 
 QString Downloader::statusText() const
 {
-    QMutexLocker lock(&textMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     return text;
 }
 
 void Downloader::setStatusText(const QString &value)
 {
-    QMutexLocker lock(&textMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     text = value;
 }
 
@@ -123,6 +127,7 @@ bool Downloader::start(QFile &target, const QString &name, qint64 itemSize, int 
     ready = false;
     setStatusText(QString());
 
+    std::unique_lock<std::mutex> lock(stateMutex);
     file = &target;
     size = itemSize;
     onBlock = std::move(block);
@@ -141,12 +146,10 @@ bool Downloader::start(QFile &target, const QString &name, qint64 itemSize, int 
     }
 
     hosts = hostList(hostMask, [] { return QRandomGenerator::system()->generate(); });
-    {
-        QMutexLocker lock(&textMutex);
-        urlPath = remoteBase + name + QStringLiteral(".tavrel");
-    }
+    urlPath = remoteBase + name + QStringLiteral(".tavrel");
     running = true;
-    QMetaObject::invokeMethod(this, [this] { request(); }, Qt::QueuedConnection);
+    lock.unlock();
+    QMetaObject::invokeMethod(this, "request", Qt::QueuedConnection);
 
     if (fileBytes > 0) {
         ready = true;
@@ -159,16 +162,23 @@ void Downloader::stop()
 {
     Q_ASSERT(QThread::currentThread() != thread);
     stopping = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (reply)
-            reply->abort();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "abortReply", Qt::QueuedConnection);
     while (running)
         QThread::msleep(100);
 }
 
+void Downloader::abortReply()
+{
+    if (reply)
+        reply->abort();
+}
+
 void Downloader::request()
 {
+    // Pairs with start(): its settings are complete before the first request reads them.
+    std::unique_lock<std::mutex> settled(stateMutex);
+    settled.unlock();
+
     if (stopping) {
         running = false;
         return;
@@ -192,6 +202,8 @@ void Downloader::request()
                               .arg(a)
                               .arg(format)
                               .arg(Build::clientVersion);
+    if (!network)
+        network = new QNetworkAccessManager(this);
     QNetworkRequest get{QUrl(url)};
     get.setTransferTimeout(transferTimeout(a, s));
     // A 3xx answer means "not here": it removes the server and is never followed.
@@ -200,12 +212,15 @@ void Downloader::request()
     attempt = a + 1;
     reply = network->get(get);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::onData);
-    connect(reply, &QNetworkReply::finished, this, [this, url, slot, s] { onFinished(url, slot, s); });
+    requestUrl = url;
+    requestSlot = slot;
+    requestServers = s;
+    connect(reply, &QNetworkReply::finished, this, &Downloader::onFinished);
 }
 
 void Downloader::onData()
 {
-    if (!reply)
+    if (!reply || sender() != reply)
         return;
     if (stopping) {
         reply->abort();
@@ -221,7 +236,7 @@ void Downloader::onData()
     if (data.isEmpty())
         return;
 
-    QMutexLocker lock(&fileMutex);
+    std::unique_lock<std::mutex> lock(fileMutex);
     const qint64 at = fileBytes;
     const bool written = file->seek(at) && file->write(data) == data.size() && file->flush();
     if (written) {
@@ -239,12 +254,15 @@ void Downloader::onData()
     }
 }
 
-void Downloader::onFinished(const QString &url, int slot, int s)
+void Downloader::onFinished()
 {
+    const QString url = requestUrl;
+    const int slot = requestSlot;
+    const int s = requestServers;
     QNetworkReply *done = reply;
+    if (!done || sender() != done)
+        return; // a reply that is no longer the one in flight
     reply = nullptr;
-    if (!done)
-        return;
     const QNetworkReply::NetworkError e = done->error();
     const int h = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     done->deleteLater();
@@ -265,7 +283,7 @@ void Downloader::onFinished(const QString &url, int slot, int s)
         fileBytes = 0;
         bool truncated;
         {
-            QMutexLocker lock(&fileMutex);
+            std::lock_guard<std::mutex> lock(fileMutex);
             truncated = file->resize(0);
         }
         if (truncated)

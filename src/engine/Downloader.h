@@ -15,7 +15,6 @@
 // read-ahead buffer outlives the lock.
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -23,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class QFile;
 class QNetworkAccessManager;
@@ -78,7 +78,7 @@ public:
     // The last problem to show under the progress ring; empty while data flows.
     QString statusText() const;
     // Guards the shared file's position and contents.
-    QMutex &mutex() const { return fileMutex; }
+    std::mutex &mutex() const { return fileMutex; }
 
     // Replaces the free-space query (tests); the default asks QStorageInfo.
     void setVolumeProbe(VolumeProbe probe);
@@ -100,10 +100,14 @@ signals:
     // Downloader's thread: a block of `length` bytes was written at `offset`.
     void Written(qint64 offset, qint64 length);
 
-private:
+private slots:
     void request();
+    void abortReply();
+    void shutdown();
+
+private:
     void onData();
-    void onFinished(const QString &url, int slot, int servers);
+    void onFinished();
     void setStatusText(const QString &text);
 
     QThread *thread = nullptr;
@@ -120,8 +124,9 @@ private:
     // data, outside it for the 500 restart); read by the decoder without the lock.
     std::atomic<qint64> fileBytes{0};
 
-    // Set by start() before the first request is queued (the queued call orders them);
-    // afterwards used by the Downloader's thread only.
+    // Set by start() under stateMutex before the first request is queued; request() takes
+    // the same lock, so everything start() set is seen by the Downloader's thread, which
+    // alone uses them afterwards.
     QFile *file = nullptr;
     qint64 size = 0;
     int format = formatNumber;
@@ -131,12 +136,20 @@ private:
     std::function<void()> onBlock;
     VolumeProbe volumeProbe;
 
-    mutable QMutex fileMutex;
+    mutable std::mutex fileMutex;
 
-    mutable QMutex textMutex; // guards statusText (Downloader's thread writes, decoder reads)
+    // Guards text and remoteBase (written on other threads than they are read), the
+    // hand-over of start()'s settings, and returnThread.
+    mutable std::mutex stateMutex;
     QString text;
+    QThread *returnThread = nullptr; // where the destructor hands this object back
 
     // Downloader's thread only.
     QNetworkAccessManager *network = nullptr;
     QNetworkReply *reply = nullptr;
+    // The request in flight: its full address, its server's place in hosts and the list's
+    // size when it was sent.
+    QString requestUrl;
+    int requestSlot = 0;
+    int requestServers = 1;
 };

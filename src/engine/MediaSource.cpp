@@ -37,7 +37,7 @@ bool MediaSource::startDownload(const QString &name, int hostMask)
 
 int MediaSource::fileError() const
 {
-    QMutexLocker lock(&downloader.mutex());
+    std::unique_lock<std::mutex> lock(downloader.mutex());
     return int(file.error());
 }
 
@@ -88,7 +88,7 @@ int MediaSource::read(uint8_t *buffer, int n)
     if (have < size && have - pos < bufferSize && !waitForData())
         return AVERROR(EAGAIN);
 
-    QMutexLocker lock(&downloader.mutex());
+    std::unique_lock<std::mutex> lock(downloader.mutex());
     if (!file.seek(pos))
         throw MediaError{12, int(file.error()), QString()};
     const qint64 got = file.read(reinterpret_cast<char *>(buffer), n);
@@ -172,7 +172,7 @@ void MediaSource::setAudioIndex(AVStream *audio, int seconds)
         entryOffsets.append(entry->pos);
         entryTimes.append(entry->timestamp);
     }
-    QMutexLocker lock(&indexMutex);
+    std::lock_guard<std::mutex> lock(indexMutex);
     offsets.swap(entryOffsets);
     timestamps.swap(entryTimes);
     if (audio && audio->time_base.num > 0 && audio->time_base.den > 0) {
@@ -191,7 +191,7 @@ int MediaSource::availability()
 
 int MediaSource::availabilityAt(qint64 bytes)
 {
-    QMutexLocker lock(&indexMutex);
+    std::lock_guard<std::mutex> lock(indexMutex);
     if (!opened)
         return announced;
     int value = durationSeconds;
@@ -215,18 +215,18 @@ int MediaSource::availabilityAt(qint64 bytes)
 
 int MediaSource::available() const
 {
-    QMutexLocker lock(&indexMutex);
+    std::lock_guard<std::mutex> lock(indexMutex);
     return announced;
 }
 
 int MediaSource::cursor() const
 {
-    QMutexLocker lock(&indexMutex);
+    std::lock_guard<std::mutex> lock(indexMutex);
     return searchCursor;
 }
 
 int MediaSource::audioIndexCount() const
 {
-    QMutexLocker lock(&indexMutex);
+    std::lock_guard<std::mutex> lock(indexMutex);
     return offsets.size();
 }

@@ -31,7 +31,6 @@
 
 #include "engine/Downloader.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -39,6 +38,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 class QFile;
@@ -121,7 +121,7 @@ private:
     std::optional<MediaError> failure;
 
     // Availability: written by setAudioIndex and availability() under indexMutex.
-    mutable QMutex indexMutex;
+    mutable std::mutex indexMutex;
     bool opened = false;
     int durationSeconds = 0;
     QVector<qint64> offsets;    // audio index: packet offsets in table order

@@ -112,11 +112,7 @@ private:
         const int attempt = query.queryItemValue(QStringLiteral("r")).toInt(&ok);
         request.attempt = ok ? attempt : -1;
 
-        QMutexLocker lock(&owner.mutex);
-        const TestDownloadServer::Fault fault = owner.nextFault(request.attempt);
-        request.ms = owner.clock.elapsed();
-        lock.unlock();
-
+        const TestDownloadServer::Fault fault = owner.nextFault(request.attempt, &request.ms);
         answer(socket, state, request, fault);
     }
 
@@ -206,42 +202,59 @@ private:
     QVector<QTcpServer *> servers;
 };
 
+// Runs the worker: listens, reports the port, then serves until quit().
+class TestDownloadThread : public QThread
+{
+public:
+    explicit TestDownloadThread(TestDownloadServer &owner) : owner(owner) {}
+
+protected:
+    void run() override
+    {
+        TestDownloadWorker worker(owner, owner.root);
+        const quint16 port = worker.listen(owner.hostCount);
+        {
+            std::lock_guard<std::mutex> lock(owner.mutex);
+            owner.listenPort = port;
+            owner.listening = true;
+            owner.clock.start();
+        }
+        owner.arrived.notify_all();
+        if (port)
+            exec();
+        worker.shutdown();
+    }
+
+private:
+    TestDownloadServer &owner;
+};
+
 TestDownloadServer::TestDownloadServer(const QString &root, int hosts) : root(root), hostCount(hosts) {}
 
 TestDownloadServer::~TestDownloadServer()
 {
     if (!thread)
         return;
-    QMetaObject::invokeMethod(worker, [this] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
-    delete worker;
     delete thread;
 }
 
 bool TestDownloadServer::start()
 {
-    if (thread)
-        return listenPort != 0;
-    thread = new QThread;
-    thread->setObjectName(QStringLiteral("TestDownloadServer"));
-    worker = new TestDownloadWorker(*this, root);
-    worker->moveToThread(thread);
-    thread->start();
-    quint16 port = 0;
-    QMetaObject::invokeMethod(worker, [this, &port] {
-        port = worker->listen(hostCount);
-        QMutexLocker lock(&mutex);
-        clock.start();
-    }, Qt::BlockingQueuedConnection);
-    QMutexLocker lock(&mutex);
-    listenPort = port;
-    return port != 0;
+    if (!thread) {
+        thread = new TestDownloadThread(*this);
+        thread->setObjectName(QStringLiteral("TestDownloadServer"));
+        thread->start();
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    arrived.wait(lock, [this] { return listening; });
+    return listenPort != 0;
 }
 
 quint16 TestDownloadServer::port() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return listenPort;
 }
 
@@ -257,7 +270,7 @@ void TestDownloadServer::useForDownloads() const
 
 void TestDownloadServer::setScript(const QVector<Fault> &faults, Order order)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     script = faults;
     scriptOrder = order;
     scriptStart = log.size();
@@ -265,64 +278,61 @@ void TestDownloadServer::setScript(const QVector<Fault> &faults, Order order)
 
 void TestDownloadServer::setDefault(const Fault &fault)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     fallback = fault;
 }
 
 QVector<TestDownloadServer::Request> TestDownloadServer::requests() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return log;
 }
 
 int TestDownloadServer::requestCount() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return log.size();
 }
 
 bool TestDownloadServer::waitForRequests(int count, int timeoutMs) const
 {
-    QElapsedTimer timer;
-    timer.start();
-    QMutexLocker lock(&mutex);
-    while (log.size() < count) {
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0)
-            return false;
-        arrived.wait(&mutex, quint64(left));
-    }
-    return true;
+    std::unique_lock<std::mutex> lock(mutex);
+    return arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, count] { return log.size() >= count; });
 }
 
 qint64 TestDownloadServer::now() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return clock.isValid() ? clock.elapsed() : 0;
 }
 
-TestDownloadServer::Fault TestDownloadServer::nextFault(int attempt)
+TestDownloadServer::Fault TestDownloadServer::nextFault(int attempt, qint64 *ms)
 {
-    // Requests are recorded right after this, so the log's size counts those before.
+    std::lock_guard<std::mutex> lock(mutex);
+    *ms = clock.elapsed();
+    // Requests are recorded right after this, on the same thread, so the log's size counts
+    // those before.
     const int i = scriptOrder == ByAttempt ? attempt : log.size() - scriptStart;
     return i >= 0 && i < script.size() ? script.at(i) : fallback;
 }
 
 int TestDownloadServer::record(const Request &request)
 {
-    QMutexLocker lock(&mutex);
-    log.append(request);
-    arrived.wakeAll();
-    return log.size() - 1;
+    int index;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.append(request);
+        index = log.size() - 1;
+    }
+    arrived.notify_all();
+    return index;
 }
 
-void TestDownloadServer::update(int index, qint64 sent, bool closed, int status)
+void TestDownloadServer::update(int index, qint64 sent, bool closed)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (index < 0 || index >= log.size())
         return;
     log[index].sent = sent;
     log[index].closed = log[index].closed || closed;
-    if (status)
-        log[index].status = status;
 }

@@ -20,13 +20,13 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QObject>
 #include <QString>
 #include <QVector>
-#include <QWaitCondition>
 
-class QThread;
+#include <condition_variable>
+#include <mutex>
+
+class TestDownloadThread;
 class TestDownloadWorker;
 
 class TestDownloadServer
@@ -94,18 +94,20 @@ public:
     qint64 now() const;
 
 private:
+    friend class TestDownloadThread;
     friend class TestDownloadWorker;
-    Fault nextFault(int attempt);              // worker thread, under `mutex`
+    // Server thread: the fault for the next request, and its arrival time.
+    Fault nextFault(int attempt, qint64 *ms);
     int record(const Request &request);       // returns the index of the record
-    void update(int index, qint64 sent, bool closed, int status = 0);
+    void update(int index, qint64 sent, bool closed);
 
     const QString root;
     const int hostCount;
-    QThread *thread = nullptr;
-    TestDownloadWorker *worker = nullptr;
+    TestDownloadThread *thread = nullptr;
 
-    mutable QMutex mutex;         // guards everything below
-    mutable QWaitCondition arrived;
+    mutable std::mutex mutex;     // guards everything below
+    mutable std::condition_variable arrived; // a request was recorded, or listening began
+    bool listening = false;       // the thread has tried to listen (listenPort says how it went)
     QVector<Fault> script;
     int scriptStart = 0;          // requests counted when the script was set
     Order scriptOrder = ByArrival;

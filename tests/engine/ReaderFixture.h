@@ -9,9 +9,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QVector>
+
+#include <mutex>
 
 struct ReaderFixture {
     QTemporaryDir dir;
@@ -69,17 +70,17 @@ struct BlockLog {
     struct Block {
         qint64 offset, length;
     };
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QVector<Block> blocks;
 
     void add(qint64 offset, qint64 length)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         blocks.append({offset, length});
     }
     QVector<Block> all() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return blocks;
     }
 };

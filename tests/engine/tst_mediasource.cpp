@@ -32,7 +32,7 @@ struct Reports {
         double progress;
         QString text;
     };
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QVector<Load> loads;
     QVector<int> downloads;
     QVector<QThread *> downloadThreads;
@@ -43,23 +43,23 @@ struct Reports {
     void attach(MediaSource &source)
     {
         QObject::connect(&source, &MediaSource::Loading, &source, [this](double p, const QString &t) {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             loads.append({p, t});
             ++loadCount;
         }, Qt::DirectConnection);
         QObject::connect(&source, &MediaSource::Downloading, &source, [this](int s) {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             downloads.append(s);
             downloadThreads.append(QThread::currentThread());
         }, Qt::DirectConnection);
         source.setPlayOut([this] {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             if (playOuts++ == 0)
                 loadsBeforePlayOut = loads.size();
         });
     }
-    QVector<Load> allLoads() const { QMutexLocker lock(&mutex); return loads; }
-    QVector<int> allDownloads() const { QMutexLocker lock(&mutex); return downloads; }
+    QVector<Load> allLoads() const { std::lock_guard<std::mutex> lock(mutex); return loads; }
+    QVector<int> allDownloads() const { std::lock_guard<std::mutex> lock(mutex); return downloads; }
 };
 
 // Sets a flag after a delay unless cancelled: keeps a read that should not wait from
@@ -608,7 +608,7 @@ void TestMediaSource::availabilityFollowsDownload()
     for (int i = 1; i < downloads.size(); ++i)
         QVERIFY(downloads.at(i) > downloads.at(i - 1));
     // Reported from the downloader's thread, after each block.
-    QMutexLocker lock(&rig.reports.mutex);
+    std::lock_guard<std::mutex> lock(rig.reports.mutex);
     for (QThread *thread : rig.reports.downloadThreads)
         QVERIFY(thread != QThread::currentThread());
 }

@@ -15,6 +15,7 @@ extern "C" {
 #include <QTest>
 
 #include <memory>
+#include <mutex>
 
 using Fault = TestDownloadServer::Fault;
 Q_DECLARE_METATYPE(QVector<Fault>)
@@ -131,7 +132,7 @@ struct Opening {
     QString name = QStringLiteral("0f0e0d0c0b0a090807060504");
     QVector<int> downloads;
     QVector<double> loads;
-    QMutex mutex;
+    std::mutex mutex;
 
     bool prepare(const QByteArray &bytes, int local)
     {
@@ -149,11 +150,11 @@ struct Opening {
         source = std::make_unique<MediaSource>(*downloader, file, bytes.size(), stop, seekPending);
         source->setCacheMiB(1);
         QObject::connect(source.get(), &MediaSource::Downloading, source.get(), [this](int s) {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             downloads.append(s);
         }, Qt::DirectConnection);
         QObject::connect(source.get(), &MediaSource::Loading, source.get(), [this](double p) {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             loads.append(p);
         }, Qt::DirectConnection);
         return true;
@@ -250,7 +251,7 @@ void TestReaderTavrel::streamedPacketsMatch()
     QVERIFY(packets == reference);
     QCOMPARE(ReaderFixture::read(opening.fixture.localPath(opening.name)), media->bytes);
 
-    QMutexLocker lock(&opening.mutex);
+    std::lock_guard<std::mutex> lock(opening.mutex);
     QVERIFY(!opening.loads.isEmpty()); // reading caught up with the download
     QVERIFY(!opening.downloads.isEmpty());
     QCOMPARE(opening.downloads.last(), media->seconds);
