@@ -164,7 +164,7 @@ void SSettings::InitDownload(QFormLayout *form)
     if (stored == -1 || fromBox->findText(wanted) < 0) {
         // An hour that matches no item shows "Off", so the queue is told the same.
         m_from = -1;
-        m_window(-1, 0);
+        tellQueue(-1, 0);
         return;
     }
     fromBox->setCurrentText(wanted); // runs FromChanged
@@ -178,7 +178,7 @@ void SSettings::FromChanged(const QString &text)
     m_till->setEnabled(on);
     if (!on) {
         m_from = -1;
-        m_window(-1, 0);
+        tellQueue(-1, 0);
         return;
     }
 
@@ -192,14 +192,20 @@ void SSettings::FromChanged(const QString &text)
     Store::writeSetting(QStringLiteral("dltill"), till);
     m_till->setCurrentText(QString::number(till));
     m_from = hour;
-    m_window(hour, till);
+    tellQueue(hour, till);
+}
+
+void SSettings::tellQueue(int from, int till)
+{
+    if (m_window)
+        m_window(from, till);
 }
 
 void SSettings::TillChanged(const QString &text)
 {
     const int till = text.toInt(); // 0 when not a number
     Store::writeSetting(QStringLiteral("dltill"), till);
-    m_window(m_from, till);
+    tellQueue(m_from, till);
 }
 
 void SSettings::InitNetwork(QFormLayout *form)
@@ -311,15 +317,9 @@ void SSettings::InitAudio(QFormLayout *form)
     });
     form->addRow(tr("Sample Rate"), rate);
 
-    for (const auto &[key, text, on] : {std::make_tuple(QStringLiteral("amono"), tr("Mono Audio"), s.amono != 0),
-                                        std::make_tuple(QStringLiteral("aamp"), tr("Amplify Audio"), s.aamp != 0)}) {
-        auto *box = new QCheckBox(text);
-        box->setObjectName(key);
-        box->setChecked(on);
-        const QString name = key;
-        connect(box, &QCheckBox::clicked, this, [name](bool checked) { Store::writeSetting(name, checked ? 1 : 0); });
-        form->addRow(box);
-    }
+    // Both are numbers in the record; a flag's "1" and "0" are what they store.
+    check(form, QStringLiteral("amono"), tr("Mono Audio"), s.amono != 0);
+    check(form, QStringLiteral("aamp"), tr("Amplify Audio"), s.aamp != 0);
 }
 
 void SSettings::InitActions(QFormLayout *form)

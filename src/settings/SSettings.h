@@ -11,6 +11,8 @@
 // whenever the user changes the hours. from = -1 switches scheduled downloads off;
 // otherwise 0 <= from < till <= 24, till 24 meaning midnight at the end of the day.
 //
+// An empty callback is allowed (no queue to tell).
+//
 // The main window wires the page in a few lines:
 //   auto *settings = new SSettings([downloads](int from, int till) { downloads->Window(from, till); });
 //   side->setPage(WSide::Settings, settings);
@@ -63,6 +65,7 @@ private:
     void LanguageChanged(const QString &text);
     void FromChanged(const QString &text);
     void TillChanged(const QString &text);
+    void tellQueue(int from, int till);
     void BufferMoved(int value);
     void showBuffer(int value);
     void ResetClicked();

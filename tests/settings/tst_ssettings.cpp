@@ -16,6 +16,7 @@
 
 #include "app/platform/Relaunch.h"
 #include "engine/audio/CaptureSoundDevice.h"
+#include "engine/audio/QtSoundDevice.h"
 #include "settings/SSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
@@ -167,6 +168,7 @@ private slots:
     void windowAtStart();
     void windowChanges_data();
     void windowChanges();
+    void noQueue();
     void bufferDrag();
     void bufferWheel();
     void help_data();
@@ -466,6 +468,10 @@ void TestSSettings::outputs()
     makePage();
     auto *device = control<QComboBox>(QStringLiteral("adevice"));
     QCOMPARE(items(device), SSettings::outputNames(m_sound));
+    // Without a device of its own the page lists the platform's outputs.
+    SSettings platform({}, nullptr);
+    QCOMPARE(items(platform.findChild<QComboBox *>(QStringLiteral("adevice"))), SSettings::outputNames(QtSoundDevice()));
+
     // A name far longer than the side bar does not widen the page.
     CaptureSoundDevice wide;
     wide.setOutputs({{QStringLiteral("default"), QString(200, QLatin1Char('W'))}}, 0);
@@ -590,6 +596,19 @@ void TestSSettings::windowChanges()
     QCOMPARE(Settings::get().dltill, dltillStored.toInt());
     QCOMPARE(m_calls, calls);
     QCOMPARE(page->from(), dlfromStored.toInt());
+}
+
+void TestSSettings::noQueue()
+{
+    // Built before any queue exists: the window is still stored.
+    storeRow(QStringLiteral("dlfrom"), QStringLiteral("4"));
+    Store::loadSettings();
+    SSettings page({}, &m_sound);
+    auto *from = page.findChild<QComboBox *>(QStringLiteral("dlfrom"));
+    from->setCurrentIndex(from->findText(QStringLiteral("9")));
+    QCOMPARE(storedText(QStringLiteral("dlfrom")), QStringLiteral("9"));
+    QCOMPARE(storedText(QStringLiteral("dltill")), QStringLiteral("10"));
+    QCOMPARE(page.from(), 9);
 }
 
 void TestSSettings::bufferDrag()
