@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include "app/platform/Relaunch.h"
 #include "engine/audio/CaptureSoundDevice.h"
@@ -174,6 +175,7 @@ private slots:
     void help_data();
     void help();
     void mirrored();
+    void farsiTexts();
     void language_data();
     void language();
     // Last: the reset quits the application object, which later event loops would see.
@@ -704,6 +706,49 @@ void TestSSettings::mirrored()
     QCOMPARE(from->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(control<WSlider>(QStringLiteral("pcache"))->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(m_page->title()->layoutDirection(), Qt::RightToLeft);
+}
+
+void TestSSettings::farsiTexts()
+{
+#ifndef CORVANTA_HAVE_RESOURCES
+    QSKIP("built without the translation tables");
+#else
+    QTranslator farsi;
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi);
+    auto farsiScript = [](const QString &text) {
+        for (QChar c : text)
+            if (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF)
+                return true;
+        return false;
+    };
+    // Every text the page shows itself comes from the table (a mistyped key would show
+    // in English); the values in the boxes are not translated.
+    SSettings *page = makePage();
+    QStringList shown{page->title()->text(), page->helpButton()->toolTip()};
+    for (QLabel *label : page->content()->findChildren<QLabel *>())
+        shown << label->text();
+    for (QAbstractButton *button : page->content()->findChildren<QAbstractButton *>())
+        shown << button->text();
+    for (const QString &text : shown)
+        QVERIFY2(farsiScript(text), qPrintable(text));
+
+    QStringList dialogTexts;
+    WDialog::setAnswer([&](WDialog *dialog) {
+        dialogTexts << messageOf(dialog) << buttonTexts(dialog);
+        dialog->clickButton(buttonTexts(dialog).first());
+    });
+    auto *language = control<QComboBox>(QStringLiteral("plang"));
+    language->setCurrentIndex(language->findText(QStringLiteral("Farsi")));
+    control<QPushButton>(QStringLiteral("reset"))->click();
+    QCoreApplication::removeTranslator(&farsi);
+    QCOMPARE(dialogTexts.size(), 6);
+    dialogTexts.removeAll(QStringLiteral("Reset DB")); // a fixed caption
+    QCOMPARE(dialogTexts.size(), 5);
+    for (const QString &text : dialogTexts)
+        QVERIFY2(farsiScript(text), qPrintable(text));
+    QCOMPARE(m_relaunches, 0);
+#endif
 }
 
 void TestSSettings::language_data()
