@@ -75,8 +75,9 @@ private:
     QComboBox *combo(const QString &key, const QStringList &items);
     void check(QFormLayout *form, const QString &key, const QString &text, bool checked);
 
+    // All of this is written and read on the user-interface thread only.
     Window m_window;
-    const SoundDevice *m_sound;
+    const SoundDevice *m_sound; // only while the page is built
     int m_from = -1;        // hour chosen in "From"; -1 = off
     int m_sections = 0;     // sections built so far; the first gets no top margin
     BButton *m_help = nullptr;
