@@ -3,6 +3,7 @@
 #include "courses/IconTable.h"
 #include "courses/WContent.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 
 MText::MText(QWidget *parent)
     : QTextBrowser(parent)
@@ -91,7 +93,24 @@ void MText::Show(const QString &title, const QString &html)
         }
     }
 
+    // A line that breaks before a picture takes the picture's height in Qt's layout, which
+    // leaves a tall gap around the text before it. A picture that follows text therefore
+    // starts a line of its own, as the dropped line break would have made it.
     QTextCursor cursor(doc);
+    int shift = 0;
+    for (Picture &picture : m_pictures) {
+        picture.position += shift;
+        const QTextBlock block = doc->findBlock(picture.position);
+        const QChar before = doc->characterAt(picture.position - 1);
+        if (picture.position > block.position() && before != QChar::LineSeparator
+            && before != QChar::ObjectReplacementCharacter) {
+            cursor.setPosition(picture.position);
+            cursor.insertText(QString(QChar::LineSeparator));
+            ++picture.position;
+            ++shift;
+        }
+    }
+
     cursor.select(QTextCursor::Document);
     QTextBlockFormat lines;
     lines.setLineHeight(125, QTextBlockFormat::ProportionalHeight);
@@ -110,27 +129,41 @@ void MText::Show(const QString &title, const QString &html)
     fitPictures();
 }
 
+int MText::naturalWidth(QTextImageFormat &format)
+{
+    if (!format.hasProperty(naturalWidthProperty)) {
+        const QVariant resource = document()->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        int width = 0;
+        if (resource.type() == QVariant::Image)
+            width = resource.value<QImage>().width();
+        else if (resource.type() == QVariant::Pixmap)
+            width = resource.value<QPixmap>().width();
+        else if (resource.type() == QVariant::ByteArray)
+            width = QImage::fromData(resource.toByteArray()).width();
+        // A picture that did not load is looked for again on the next resize.
+        if (width > 0)
+            format.setProperty(naturalWidthProperty, width);
+    }
+    return format.intProperty(naturalWidthProperty);
+}
+
 void MText::fitPictures()
 {
     QTextDocument *doc = document();
+    QTextObjectInterface *images = doc->documentLayout()->handlerForObject(QTextFormat::ImageObject);
     QTextCursor cursor(doc);
     for (Picture &picture : m_pictures) {
         QTextImageFormat &format = picture.format;
-        if (!format.hasProperty(naturalWidthProperty)) {
-            const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
-            int width = 0;
-            if (resource.canConvert<QImage>() && resource.type() == QVariant::Image)
-                width = resource.value<QImage>().width();
-            else if (resource.type() == QVariant::Pixmap)
-                width = resource.value<QPixmap>().width();
-            else if (resource.type() == QVariant::ByteArray)
-                width = QImage::fromData(resource.toByteArray()).width();
-            // A picture that did not load is looked for again on the next resize.
-            if (width > 0)
-                format.setProperty(naturalWidthProperty, width);
-        }
+        const int shown = qMax(0, qMin(width() - 42, naturalWidth(format)));
         format.setQuality(100);
-        format.setWidth(qMax(0, qMin(this->width() - 42, format.intProperty(naturalWidthProperty))));
+        format.setWidth(shown);
+        // Qt scales pictures by the paint device's resolution over its default one (on
+        // screens that are not 96 dpi); the width is meant in the viewer's pixels.
+        if (images && shown > 0) {
+            const qreal laidOut = images->intrinsicSize(doc, picture.position, format).width();
+            if (laidOut > 0 && qAbs(laidOut - shown) >= 0.5)
+                format.setWidth(qRound(qreal(shown) * shown / laidOut)); // Qt takes whole pixels
+        }
         cursor.setPosition(picture.position);
         cursor.setPosition(picture.position + 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(format);

@@ -44,6 +44,8 @@ protected:
 
 private:
     void fitPictures();
+    // The picture's width in pixels, remembered in the format once it has loaded; 0 until then.
+    int naturalWidth(QTextImageFormat &format);
     void linkClicked(const QUrl &url);
 
     QVector<Picture> m_pictures;

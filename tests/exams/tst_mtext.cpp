@@ -13,7 +13,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 #include <QtTest>
+
+// Qt lays pictures out at whole format pixels times the screen's scale, so a width can come
+// out half a pixel either way.
+#define COMPARE_PX(actual, expected)                                                                               \
+    do {                                                                                                           \
+        const int a_ = (actual), e_ = (expected);                                                                  \
+        QVERIFY2(qAbs(a_ - e_) <= 1, qPrintable(QStringLiteral("%1 shown, %2 expected").arg(a_).arg(e_)));        \
+    } while (false)
 
 class TestMText : public QObject
 {
@@ -30,6 +39,8 @@ private slots:
     void fit();
     void missingPicture();
     void neighbouringPictures();
+    void pictureLines_data();
+    void pictureLines();
     void blockFormats();
     void preWraps();
     void links_data();
@@ -79,11 +90,18 @@ std::unique_ptr<WText> TestMText::page(const QString &text, const QString &name)
 
 int TestMText::shownWidth(MText &viewer, int position)
 {
-    // What the document itself holds, not the viewer's own list.
-    QTextCursor cursor(viewer.document());
+    // The width the document lays the picture out with (what the user sees), read from the
+    // document itself, not from the viewer's own list.
+    QTextDocument *doc = viewer.document();
+    QTextCursor cursor(doc);
     cursor.setPosition(position + 1);
     const QTextCharFormat format = cursor.charFormat();
-    return format.isImageFormat() ? int(format.toImageFormat().width()) : -1;
+    if (!format.isImageFormat())
+        return -1;
+    QTextObjectInterface *images = doc->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    if (!images)
+        return -2;
+    return qRound(images->intrinsicSize(doc, position, format).width());
 }
 
 void TestMText::construction()
@@ -139,8 +157,8 @@ void TestMText::pageWithPictures()
     QCOMPARE(viewer.pictures().at(1).format.name(), small);
     QCOMPARE(viewer.pictures().at(0).format.intProperty(MText::naturalWidthProperty), 600);
     QCOMPARE(viewer.pictures().at(1).format.intProperty(MText::naturalWidthProperty), 100);
-    QCOMPARE(shownWidth(viewer, viewer.pictures().at(0).position), 600);
-    QCOMPARE(shownWidth(viewer, viewer.pictures().at(1).position), 100);
+    COMPARE_PX(shownWidth(viewer, viewer.pictures().at(0).position), 600);
+    COMPARE_PX(shownWidth(viewer, viewer.pictures().at(1).position), 100);
     for (const MText::Picture &picture : viewer.pictures())
         QCOMPARE(QTextCursor(viewer.document()).document()->characterAt(picture.position),
                  QChar(QChar::ObjectReplacementCharacter));
@@ -154,7 +172,8 @@ void TestMText::pageWithPictures()
 
     // The line break before the second picture went, so it starts its own block line.
     const QTextBlock smallBlock = viewer.document()->findBlock(viewer.pictures().at(1).position);
-    QCOMPARE(smallBlock.text(), QStringLiteral("then the detail:") + QChar(QChar::ObjectReplacementCharacter));
+    QCOMPARE(smallBlock.text(), QStringLiteral("then the detail:") + QChar(QChar::LineSeparator)
+                                    + QChar(QChar::ObjectReplacementCharacter));
 
     // A new page replaces the old one and its pictures.
     auto other = page(QStringLiteral("<p>No pictures here.</p>"), QStringLiteral("Second"));
@@ -189,8 +208,8 @@ void TestMText::fit()
     for (int i = 0; i < widths.size(); ++i) {
         viewer.resize(widths.at(i), 400);
         QCOMPARE(viewer.width(), widths.at(i));
-        QCOMPARE(shownWidth(viewer, viewer.pictures().at(0).position), wideShown.at(i));
-        QCOMPARE(shownWidth(viewer, viewer.pictures().at(1).position), smallShown.at(i));
+        COMPARE_PX(shownWidth(viewer, viewer.pictures().at(0).position), wideShown.at(i));
+        COMPARE_PX(shownWidth(viewer, viewer.pictures().at(1).position), smallShown.at(i));
         QTextCursor cursor(viewer.document());
         cursor.setPosition(viewer.pictures().at(0).position + 1);
         QCOMPARE(cursor.charFormat().toImageFormat().quality(), 100);
@@ -209,9 +228,9 @@ void TestMText::missingPicture()
     viewer.Show(row.get());
     QCOMPARE(viewer.pictures().size(), 1);
     QVERIFY(!viewer.pictures().at(0).format.hasProperty(MText::naturalWidthProperty));
-    QCOMPARE(shownWidth(viewer, viewer.pictures().at(0).position), 0);
+    COMPARE_PX(shownWidth(viewer, viewer.pictures().at(0).position), 0);
     viewer.resize(520, 400);
-    QCOMPARE(shownWidth(viewer, viewer.pictures().at(0).position), 0);
+    COMPARE_PX(shownWidth(viewer, viewer.pictures().at(0).position), 0);
 
     // The picture arrives later (its fetch finished): the next resize finds it.
     QImage image(200, 20, QImage::Format_RGB32);
@@ -219,7 +238,7 @@ void TestMText::missingPicture()
     QVERIFY(image.save(late));
     viewer.resize(540, 400);
     QCOMPARE(viewer.pictures().at(0).format.intProperty(MText::naturalWidthProperty), 200);
-    QCOMPARE(shownWidth(viewer, viewer.pictures().at(0).position), 200);
+    COMPARE_PX(shownWidth(viewer, viewer.pictures().at(0).position), 200);
     QVERIFY(QFile::remove(late));
 }
 
@@ -232,8 +251,46 @@ void TestMText::neighbouringPictures()
     viewer.Show(row.get());
     QCOMPARE(viewer.pictures().size(), 2);
     QCOMPARE(viewer.pictures().at(1).position, viewer.pictures().at(0).position + 1);
-    QCOMPARE(shownWidth(viewer, viewer.pictures().at(0).position), 358);
-    QCOMPARE(shownWidth(viewer, viewer.pictures().at(1).position), 358);
+    COMPARE_PX(shownWidth(viewer, viewer.pictures().at(0).position), 358);
+    COMPARE_PX(shownWidth(viewer, viewer.pictures().at(1).position), 358);
+}
+
+void TestMText::pictureLines_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("block"); // the picture's block; "#" stands for a picture
+    QTest::newRow("after text") << "<p>see this:<img src='/img/small.png'></p>" << QStringLiteral("see this:\u2028#");
+    QTest::newRow("after text, break dropped") << "<p>see this:<br><img src='/img/small.png'></p>"
+                                               << QStringLiteral("see this:\u2028#");
+    QTest::newRow("after a paragraph") << "<p>see this:</p><img src='/img/small.png'>" << QStringLiteral("see this:\u2028#");
+    QTest::newRow("two breaks") << "<p>a<br><br><img src='/img/small.png'></p>" << QStringLiteral("a\u2028#");
+    QTest::newRow("own paragraph") << "<p>a</p><p><img src='/img/small.png'></p>" << QStringLiteral("#");
+    QTest::newRow("text after it") << "<p><img src='/img/small.png'> its caption</p>" << QStringLiteral("# its caption");
+    QTest::newRow("picture after picture") << "<p><img src='/img/small.png'><img src='/img/wide.png'></p>"
+                                           << QStringLiteral("##");
+}
+
+void TestMText::pictureLines()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, block);
+    auto row = page(html);
+    MText viewer;
+    viewer.resize(800, 400);
+    viewer.Show(row.get());
+    QVERIFY(!viewer.pictures().isEmpty());
+    QTextDocument *doc = viewer.document();
+    QString text = doc->findBlock(viewer.pictures().last().position).text();
+    text.replace(QChar(QChar::ObjectReplacementCharacter), QLatin1Char('#'));
+    QCOMPARE(text, block);
+    // The list still points at the pictures after the inserted line breaks.
+    for (const MText::Picture &picture : viewer.pictures()) {
+        QCOMPARE(doc->characterAt(picture.position), QChar(QChar::ObjectReplacementCharacter));
+        QTextCursor cursor(doc);
+        cursor.setPosition(picture.position + 1);
+        QVERIFY(cursor.charFormat().isImageFormat());
+        QCOMPARE(cursor.charFormat().toImageFormat().name(), picture.format.name());
+    }
 }
 
 void TestMText::blockFormats()

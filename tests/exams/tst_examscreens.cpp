@@ -1,0 +1,241 @@
+// An exam in progress and a text page as the user sees them: the application's style
+// sheet, fonts and Farsi tables on the X display. With CORVANTA_SHOT_DIR set the
+// pictures are also written there.
+#include "ExamFixture.h"
+
+#include "app/Startup.h"
+#include "courses/CourseDoc.h"
+#include "exams/BLoad.h"
+#include "exams/LImage.h"
+#include "exams/MExam.h"
+#include "exams/MText.h"
+#include "exams/WQuestion.h"
+#include "store/Settings.h"
+
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QScreen>
+#include <QTextLayout>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+int count(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test)
+{
+    int n = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += test(image.pixel(x, y));
+    return n;
+}
+
+bool near(QRgb c, QColor want, int tolerance = 40)
+{
+    return qAbs(qRed(c) - want.red()) <= tolerance && qAbs(qGreen(c) - want.green()) <= tolerance
+           && qAbs(qBlue(c) - want.blue()) <= tolerance;
+}
+
+// A picture with something to recognise: a coloured field with a dark frame.
+void picture(const QString &path, QSize size, QColor fill)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(fill);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 4));
+    p.drawRect(image.rect().adjusted(2, 2, -3, -3));
+    p.drawLine(0, 0, size.width(), size.height());
+    p.end();
+    QVERIFY(image.save(path));
+}
+} // namespace
+
+class TestExamScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void examInProgress();
+    void examResult();
+    void textPage();
+
+private:
+    void save(const QImage &image, const QString &name);
+    QTemporaryDir m_dir;
+    QTranslator m_translator;
+};
+
+void TestExamScreens::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs the X display");
+    Startup::prepare(*qobject_cast<QApplication *>(qApp));
+    QVERIFY(m_translator.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&m_translator);
+    Settings::get().ltr = false;
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("data")));
+    picture(QDir(Doc::pictureFolder(m_dir.path())).filePath(QStringLiteral("chart.png")), QSize(480, 200),
+            QColor(0x36, 0x9e, 0xcc));
+    picture(QDir(Doc::pictureFolder(m_dir.path())).filePath(QStringLiteral("wave.png")), QSize(1400, 300),
+            QColor(0xfa, 0x9d, 0x25));
+}
+
+void TestExamScreens::save(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("CORVANTA_SHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
+
+static QJsonObject shotExam(int time)
+{
+    QJsonArray items;
+    items.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("000000000000000000000001")},
+                             {QStringLiteral("desc"), QStringLiteral("کدام نمونه‌برداری برای صدای ۴۴ کیلوهرتز درست است؟")},
+                             {QStringLiteral("img"), QStringLiteral("chart.png")},
+                             {QStringLiteral("opts"), QJsonArray{QStringLiteral("دو برابر بالاترین بسامد"),
+                                                                 QStringLiteral("برابر بالاترین بسامد"),
+                                                                 QStringLiteral("نصف بالاترین بسامد"),
+                                                                 QStringLiteral("هر مقداری")}}});
+    items.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("000000000000000000000002")},
+                             {QStringLiteral("desc"), QStringLiteral("تبدیل فوریه <b>سریع</b> چه می‌کند؟")},
+                             {QStringLiteral("opts"), QJsonArray{QStringLiteral("طیف بسامد را می‌دهد"),
+                                                                 QStringLiteral("صدا را بلندتر می‌کند"),
+                                                                 QStringLiteral("فایل را فشرده می‌کند")}}});
+    const QJsonObject exam{{QStringLiteral("mark"), 60}, {QStringLiteral("time"), time}, {QStringLiteral("wait"), 90},
+                           {QStringLiteral("preq"), 1},  {QStringLiteral("online"), 0}};
+    return QJsonObject{{QStringLiteral("_id"), QStringLiteral("0a0b0c0d0e0f101112131415")},
+                       {QStringLiteral("type"), QStringLiteral("exm")},
+                       {QStringLiteral("name"), QStringLiteral("آزمون پایانی فصل اول")},
+                       {QStringLiteral("stat"), 1},
+                       {QStringLiteral("exam"), exam},
+                       {QStringLiteral("items"), items}};
+}
+
+void TestExamScreens::examInProgress()
+{
+    WExam row(3, shotExam(20), nullptr, nullptr, false, nullptr);
+    MExam overlay;
+    overlay.Folder(Doc::pictureFolder(m_dir.path()));
+    overlay.resize(900, 600);
+    overlay.Show(&row);
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QCOMPARE(overlay.startButton()->caption()->text(), QStringLiteral("شروع آزمون"));
+    QTest::qWait(50);
+    save(overlay.grab().toImage(), QStringLiteral("exam-intro"));
+
+    emit overlay.startButton()->Clicked();
+    overlay.questions().at(0)->group()->button(2)->click();
+    for (int i = 0; i < 75; ++i)
+        overlay.clockTick();
+    QCOMPARE(overlay.clockLabel()->text(), QStringLiteral("00:18:46"));
+    QTest::qWait(100);
+    const QImage shot = overlay.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    save(shot, QStringLiteral("exam-progress"));
+
+    // White page; the clock floats in the bottom-left corner, grey over white.
+    QCOMPARE(overlay.clockLabel()->geometry().topLeft(), QPoint(18, 600 - 47));
+    const QRect clock = overlay.clockLabel()->geometry();
+    QVERIFY(count(shot, clock, [](QRgb c) { return near(c, QColor(153, 153, 153), 12); }) > clock.width() * clock.height() / 2);
+    QVERIFY(count(shot, clock, [](QRgb c) { return qRed(c) > 240 && qGreen(c) > 240; }) > 20);
+    // The question picture shows with its colour, inside the viewport.
+    LImage *image = overlay.questions().at(0)->image();
+    QVERIFY(image);
+    const QRect pictureArea(image->mapTo(&overlay, QPoint(0, 0)), image->size());
+    QVERIFY(pictureArea.width() > 100);
+    QVERIFY(count(shot, pictureArea, [](QRgb c) { return near(c, QColor(0x36, 0x9e, 0xcc)); })
+            > pictureArea.width() * pictureArea.height() / 2);
+    // The head's grey box at the top.
+    QVERIFY(near(shot.pixel(40, 25), QColor(0xEE, 0xEE, 0xEE), 3));
+    QVERIFY(near(shot.pixel(8, 300), QColor(255, 255, 255), 3));
+}
+
+void TestExamScreens::examResult()
+{
+    WExam row(3, shotExam(0), nullptr, nullptr, false, nullptr);
+    MExam overlay;
+    overlay.Folder(Doc::pictureFolder(m_dir.path()));
+    overlay.resize(900, 600);
+    overlay.Show(&row);
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    emit overlay.startButton()->Clicked();
+    overlay.questions().at(0)->group()->button(0)->click();
+    overlay.questions().at(1)->group()->button(0)->click();
+    emit overlay.endButton()->Clicked();
+    QVERIFY(row.passed);
+    overlay.verticalScrollBar()->setValue(overlay.verticalScrollBar()->maximum());
+    QTest::qWait(100);
+    const QImage shot = overlay.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    save(shot, QStringLiteral("exam-passed"));
+    // The correct options are green in the review.
+    auto *answer = overlay.questions().at(1)->findChild<QLabel *>(QStringLiteral("answer"));
+    QVERIFY(answer);
+    const QRect area(answer->mapTo(&overlay, QPoint(0, 0)), answer->size());
+    QVERIFY(count(shot, area, [](QRgb c) { return near(c, QColor(0x00, 0x99, 0x88), 30); }) > 10);
+}
+
+void TestExamScreens::textPage()
+{
+    const QJsonObject element{
+        {QStringLiteral("_id"), QStringLiteral("00000000000000000000aa01")},
+        {QStringLiteral("type"), QStringLiteral("txt")},
+        {QStringLiteral("name"), QStringLiteral("Reading A Waveform")},
+        {QStringLiteral("stat"), 1},
+        {QStringLiteral("text"),
+         QStringLiteral("<p>A sound is a pressure wave. The picture below shows one second of a recorded voice; "
+                        "every peak is a moment of higher pressure.</p><br><img src='/img/wave.png'>"
+                        "<p>Sampling measures the wave at fixed steps:</p><pre>44100 samples every second, "
+                        "each a 16-bit number, for each of the two channels of a stereo recording</pre>"
+                        "<p>The spectrum shows which frequencies the sound holds:<br/>\n<img src='/img/chart.png'></p>"
+                        "<p>More in <a href='https://example.com/sound'>the sound primer</a>.</p>")}};
+    WText row(4, element, nullptr, nullptr, m_dir.path(), nullptr);
+    MText viewer;
+    viewer.setStyleSheet(QString()); // the application's style sheet applies
+    viewer.resize(700, 600);
+    viewer.Show(&row);
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QCOMPARE(viewer.pictures().size(), 2);
+    QTest::qWait(100);
+    const QImage shot = viewer.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    save(shot, QStringLiteral("text-page"));
+
+    // The wide picture is fitted to the viewer: 700 - 42 pixels, its frame and colour drawn.
+    QTextDocument *doc = viewer.document();
+    const QTextBlock block = doc->findBlock(viewer.pictures().at(0).position);
+    const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
+    const int height = 658 * 300 / 1400;
+    QVERIFY2(rect.height() >= height, qPrintable(QString::number(rect.height())));
+    const QPoint origin = viewer.viewport()->mapTo(&viewer, QPoint(0, 0));
+    const QTextLine line = block.layout()->lineForTextPosition(viewer.pictures().at(0).position - block.position());
+    QVERIFY(line.isValid());
+    const QRect area = line.naturalTextRect().translated(rect.topLeft()).toRect().translated(origin);
+    QVERIFY2(qAbs(area.height() - height) <= 2, qPrintable(QString::number(area.height())));
+    // Nothing wider than the viewer: no hidden sideways scrolling cuts the page's edge off.
+    QVERIFY2(doc->size().width() <= viewer.viewport()->width() + 2, qPrintable(QString::number(doc->size().width())));
+    QCOMPARE(viewer.horizontalScrollBar()->value(), 0);
+    const int middle = area.center().y();
+    int first = -1, last = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        if (near(shot.pixel(x, middle), QColor(0xfa, 0x9d, 0x25))) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    // The orange field inside the picture's 4-pixel frame.
+    QVERIFY2(qAbs((last - first + 1) - (658 - 8)) <= 4, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
+    QVERIFY2(first >= 20, qPrintable(QString::number(first)));
+    const int orange = count(shot, area, [](QRgb c) { return near(c, QColor(0xfa, 0x9d, 0x25)); });
+    QVERIFY2(orange > 650 * height * 8 / 10, qPrintable(QString::number(orange)));
+    // Everything else is the white page.
+    QVERIFY(near(shot.pixel(5, 5), QColor(255, 255, 255), 3));
+}
+
+QTEST_MAIN(TestExamScreens)
+#include "tst_examscreens.moc"
