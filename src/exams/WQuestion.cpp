@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -87,10 +88,26 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
         label->setWordWrap(true);
         if (k == 0)
             label->setObjectName(QStringLiteral("answer"));
+        // The option's text chooses it too, as the learner expects.
+        label->installEventFilter(this);
+        m_labels.insert(label, radio);
         line->addWidget(label, 1);
         grid->addWidget(row, m_cells[k] / 2, m_cells[k] % 2);
     }
     column->addWidget(answers);
+}
+
+bool WQuestion::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *label = static_cast<QLabel *>(watched);
+        QAbstractButton *radio = m_labels.value(label);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // A drag that became a scroll ends with a release outside the label.
+        if (radio && mouse->button() == Qt::LeftButton && label->rect().contains(mouse->pos()))
+            radio->click();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int WQuestion::answer() const

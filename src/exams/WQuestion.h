@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 #include <functional>
 
 class LImage;
+class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 
@@ -41,10 +43,14 @@ public:
     // j = (r * (i + 1)) >> 32 for a fresh r each time.
     static std::array<int, 4> cellOrder(const Draw &draw);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QByteArray m_id;
     QButtonGroup *m_group;
     QLabel *m_text;
     LImage *m_image = nullptr;
     std::array<int, 4> m_cells{};
+    QHash<QObject *, QAbstractButton *> m_labels; // option label -> its radio button
 };

@@ -54,6 +54,7 @@ private slots:
     void grid();
     void correctOptionMoves();
     void answerAndClear();
+    void optionTextChooses();
     void picture_data();
     void picture();
     void pictureResize_data();
@@ -182,6 +183,25 @@ void TestExamParts::answerAndClear()
     q.group()->button(3)->click();
     QCOMPARE(q.answer(), 3);
     QVERIFY(!q.group()->button(1)->isChecked());
+}
+
+void TestExamParts::optionTextChooses()
+{
+    WQuestion q(1, question(3), QString());
+    q.resize(500, 300);
+    q.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&q));
+    auto labelOf = [&q](int k) { return q.group()->button(k)->parentWidget()->findChild<QLabel *>(); };
+    QTest::mouseClick(labelOf(2), Qt::LeftButton);
+    QCOMPARE(q.answer(), 2);
+    QTest::mouseClick(labelOf(0), Qt::LeftButton);
+    QCOMPARE(q.answer(), 0);
+    // Other buttons and a release that left the label choose nothing.
+    QTest::mouseClick(labelOf(1), Qt::RightButton);
+    QCOMPARE(q.answer(), 0);
+    QTest::mousePress(labelOf(1), Qt::LeftButton);
+    QTest::mouseRelease(labelOf(1), Qt::LeftButton, Qt::NoModifier, QPoint(-5000, -5000));
+    QCOMPARE(q.answer(), 0);
 }
 
 void TestExamParts::picture_data()

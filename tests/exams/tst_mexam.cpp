@@ -59,6 +59,7 @@ private slots:
     void reshowClearsAnswers();
     void otherExamReplacesContent();
     void layout();
+    void windowClicks();
 
 private:
     void attach(MExam &overlay);
@@ -878,6 +879,40 @@ void TestMExam::layout()
     QVERIFY(empty->passed);
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.at(0).at(1).toByteArray(), QByteArray::fromHex("ffffffffffffffffffffffff") + char(0));
+}
+
+void TestMExam::windowClicks()
+{
+    // Clicks as the window system delivers them, through the drag-to-scroll gesture.
+    ExamSpec spec;
+    spec.questions = 2;
+    spec.mark = 50;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    QSignalSpy done(&overlay, &MExam::ExamDone);
+    overlay.Show(row.get());
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QWindow *window = overlay.windowHandle();
+    QVERIFY(window);
+    auto clickOn = [&](QWidget *target) {
+        const QPoint at = target->mapTo(&overlay, target->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    clickOn(overlay.startButton());
+    QTRY_VERIFY(row->active);
+    QAbstractButton *right = overlay.questions().at(0)->group()->button(0);
+    QAbstractButton *wrong = overlay.questions().at(1)->group()->button(2);
+    clickOn(right);
+    QTRY_VERIFY(right->isChecked());
+    overlay.ensureWidgetVisible(wrong);
+    clickOn(wrong);
+    QTRY_VERIFY(wrong->isChecked());
+    overlay.ensureWidgetVisible(overlay.endButton());
+    clickOn(overlay.endButton());
+    QTRY_VERIFY(!row->active);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(1).toByteArray().at(12), char(1));
 }
 
 QTEST_MAIN(TestMExam)
