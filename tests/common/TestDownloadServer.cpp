@@ -284,8 +284,13 @@ void TestDownloadServer::setDefault(const Fault &fault)
 
 QVector<TestDownloadServer::Request> TestDownloadServer::requests() const
 {
+    // A copy of its own: a vector shared with the log would be detached outside the lock.
     std::lock_guard<std::mutex> lock(mutex);
-    return log;
+    QVector<Request> copy;
+    copy.reserve(log.size());
+    for (const Request &request : log)
+        copy.append(request);
+    return copy;
 }
 
 int TestDownloadServer::requestCount() const
