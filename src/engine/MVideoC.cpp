@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QPainter>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 MVideoC::MVideoC(QWidget *parent) : QWidget(parent)
 {
     hide();
@@ -36,7 +40,10 @@ void MVideoC::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (frame && frame->data[0]) {
+    // A frame of another format (the surface was just swapped) would be read past its end.
+    const bool drawable = frame && frame->data[0] && frame->format == AV_PIX_FMT_RGB32
+                          && frame->linesize[0] >= 4 * frame->width;
+    if (drawable) {
         // Wraps the frame's memory; the frame outlives the painter.
         const QImage image(frame->data[0], frame->width, frame->height, frame->linesize[0],
                            QImage::Format_RGB32);

@@ -2,6 +2,10 @@
 
 #include <QOpenGLContext>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 namespace {
 const GLfloat vertices[] = {-1, -1, 1, -1, -1, 1, 1, 1};
 // The first row of each plane goes to the top of the picture.
@@ -112,7 +116,10 @@ void MVideoG::upload(int plane, GLuint texture, int width, int height)
 void MVideoG::paintGL()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!frame || !frame->data[0] || !frame->data[1] || !frame->data[2])
+    // Only planar 4:2:0 with 8-bit samples; anything else (a frame meant for the raster
+    // surface) is not read.
+    if (!frame || !frame->data[0] || !frame->data[1] || !frame->data[2]
+        || (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P))
         return;
 
     // QOpenGLWidget may have touched the state between frames; bind ours again.

@@ -71,6 +71,7 @@ private slots:
     void shaderFormula_data();
     void shaderFormula();
     void noFrameIsBlack();
+    void rgbFrameIsBlack();
     void videoSize();
 };
 
@@ -127,6 +128,26 @@ void TestGlSurface::noFrameIsBlack()
     QVERIFY(before.pixel(6, 3) != qRgb(0, 0, 0));
     surface.setFrame(nullptr);
     QVERIFY(!surface.heldFrame());
+    const QImage shown = surface.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QCOMPARE(shown.pixel(x, y), qRgb(0, 0, 0));
+}
+
+void TestGlSurface::rgbFrameIsBlack()
+{
+    // A frame made for the raster surface (one packed plane) is not uploaded.
+    MVideoG surface;
+    surface.setGeometry(QPoint(0, 0), QSize(8, 4));
+    surface.setVideoSize(8, 4);
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    AVFrame *f = av_frame_alloc();
+    f->width = 8;
+    f->height = 4;
+    f->format = AV_PIX_FMT_RGB32;
+    QVERIFY(av_frame_get_buffer(f, 0) >= 0);
+    memset(f->data[0], 0xEE, size_t(f->linesize[0]) * 4);
+    surface.setFrame(f);
     const QImage shown = surface.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)

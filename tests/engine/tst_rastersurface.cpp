@@ -31,6 +31,8 @@ private slots:
     void oneToOne_data();
     void oneToOne();
     void noFrameIsBlack();
+    void otherFormatIsBlack_data();
+    void otherFormatIsBlack();
     void videoSize();
 };
 
@@ -73,6 +75,32 @@ void TestRasterSurface::noFrameIsBlack()
     surface.setFrame(patternFrame(6, 4));
     surface.setFrame(nullptr);
     QVERIFY(!surface.heldFrame());
+    const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QCOMPARE(shown.pixel(x, y), qRgb(0, 0, 0));
+}
+
+void TestRasterSurface::otherFormatIsBlack_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("yuv420p") << int(AV_PIX_FMT_YUV420P);
+    QTest::newRow("gray") << int(AV_PIX_FMT_GRAY8);
+}
+
+void TestRasterSurface::otherFormatIsBlack()
+{
+    // A frame decoded for the OpenGL surface must not be read as rgb32.
+    QFETCH(int, format);
+    MVideoC surface;
+    surface.setGeometry(QPoint(0, 0), QSize(64, 32));
+    AVFrame *f = av_frame_alloc();
+    f->width = 64;
+    f->height = 32;
+    f->format = format;
+    QVERIFY(av_frame_get_buffer(f, 0) >= 0);
+    memset(f->data[0], 0xEE, size_t(f->linesize[0]) * 32);
+    surface.setFrame(f);
     const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
