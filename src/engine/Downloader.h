@@ -126,15 +126,16 @@ private:
 
     // Set by start() under stateMutex before the first request is queued; request() takes
     // the same lock, so everything start() set is seen by the Downloader's thread, which
-    // alone uses them afterwards.
+    // alone uses them afterwards (the file's contents and position only under fileMutex).
     QFile *file = nullptr;
     qint64 size = 0;
     int format = formatNumber;
     QVector<int> hosts;
-    QString remoteBase;
     QString urlPath;
     std::function<void()> onBlock;
-    VolumeProbe volumeProbe;
+
+    QString remoteBase;       // setRemoteBase() on any thread, read by start(); stateMutex
+    VolumeProbe volumeProbe;  // decoder's thread only
 
     mutable std::mutex fileMutex;
 
