@@ -3,6 +3,7 @@
 #include "common/TestDownloadServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -120,13 +121,15 @@ void TestTestServer::faults_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("received"); // body bytes the client got
-    QTest::addColumn<bool>("failed");  // the client saw a network error
-    QTest::newRow("302 with a Location") << Fault::status(302) << 302 << 0 << false;
-    QTest::newRow("503") << Fault::status(503) << 503 << 0 << true;
-    QTest::newRow("cut after 1000 bytes") << Fault::cut(1000) << 200 << 1000 << true;
-    QTest::newRow("trickle, whole") << Fault::trickle(700, 5) << 200 << 4000 << false;
-    QTest::newRow("trickle, cut") << Fault::trickle(700, 5, 1500) << 200 << 1500 << true;
-    QTest::newRow("stall, then closed") << Fault::stall(300, 500) << 200 << 300 << true;
+    QTest::addColumn<int>("failed");   // the client saw a network error: 1, none: 0, either: -1
+    QTest::addColumn<int>("lasting");  // the answer took at least this long, ms
+    QTest::newRow("302 with a Location") << Fault::status(302) << 302 << 0 << 0 << 0;
+    QTest::newRow("503") << Fault::status(503) << 503 << 0 << 1 << 0;
+    QTest::newRow("cut after 1000 bytes") << Fault::cut(1000) << 200 << 1000 << 1 << 0;
+    QTest::newRow("trickle, whole") << Fault::trickle(700, 20) << 200 << 4000 << 0 << 100;
+    QTest::newRow("trickle, cut") << Fault::trickle(700, 20, 1500) << 200 << 1500 << 1 << 40;
+    // The connection is dropped; Qt reports the short body with or without an error.
+    QTest::newRow("stall, then dropped") << Fault::stall(300, 500) << 200 << 300 << -1 << 450;
 }
 
 void TestTestServer::faults()
@@ -134,13 +137,19 @@ void TestTestServer::faults()
     QFETCH(Fault, fault);
     QFETCH(int, status);
     QFETCH(int, received);
-    QFETCH(bool, failed);
+    QFETCH(int, failed);
+    QFETCH(int, lasting);
     server->setScript({fault});
     const int index = server->requestCount();
+    QElapsedTimer timer;
+    timer.start();
     const Answer answer = get(QStringLiteral("http://127.0.1.3:%1/aa/bb/f.tavrel?bytes=1000").arg(server->port()));
+    const qint64 took = timer.elapsed();
     QCOMPARE(answer.status, status);
     QCOMPARE(answer.body, content.mid(1000, received));
-    QCOMPARE(answer.error != QNetworkReply::NoError, failed);
+    if (failed >= 0)
+        QCOMPARE(answer.error != QNetworkReply::NoError, failed == 1);
+    QVERIFY2(took >= lasting, qPrintable(QString::number(took)));
     if (status == 302)
         QCOMPARE(answer.location, QByteArray("http://127.0.1.3:") + QByteArray::number(server->port()) + "/moved/aa/bb/f.tavrel");
     QTRY_VERIFY_WITH_TIMEOUT(server->requests().at(index).closed, 5000);
