@@ -226,14 +226,7 @@ void MExam::Show(WExam *exam)
 
     // Retake state: the last failure, if any, and the wait that follows it. A failed read
     // counts as no earlier attempt.
-    qint64 last = 0;
-    QSqlQuery query;
-    if (storeOpen() && query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"))) {
-        query.addBindValue(m_id);
-        if (query.exec() && query.next())
-            last = query.value(0).toLongLong();
-    }
-    const qint64 remaining = qint64(m_wait) * 60 + last - now();
+    const qint64 remaining = qint64(m_wait) * 60 + lastFailure() - now();
     if (remaining < 1)
         m_start->show();
     else
@@ -469,6 +462,19 @@ void MExam::waitTick()
         m_countdown->hide();
         m_start->show();
     }
+}
+
+qint64 MExam::lastFailure() const
+{
+    if (!storeOpen())
+        return 0;
+    QSqlQuery query;
+    if (!query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0")))
+        return 0;
+    query.addBindValue(m_id);
+    if (!query.exec() || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
 }
 
 void MExam::storeFailure(qint64 when)

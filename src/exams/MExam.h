@@ -111,6 +111,8 @@ private:
     void Wait(qint64 seconds);
     void setClockText(qint64 seconds);
     qint64 now() const;
+    // The retake row in metas: seconds of the last failed attempt (0 = none, or unreadable).
+    qint64 lastFailure() const;
     void storeFailure(qint64 when);
 
     StartCheck m_check;

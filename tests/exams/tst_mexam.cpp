@@ -51,6 +51,7 @@ private slots:
     void retakeFromStore_data();
     void retakeFromStore();
     void failureStartsWait();
+    void withoutStore();
     void startCheck_data();
     void startCheck();
     void checkWhileBusy();
@@ -620,6 +621,32 @@ void TestMExam::failureStartsWait()
     QVERIFY(overlay.startButton()->isVisible());
     QVERIFY(!overlay.resultLabel()->isVisible());
     QVERIFY(!overlay.timeUpLabel()->isVisible());
+}
+
+void TestMExam::withoutStore()
+{
+    // Store errors are ignored: an unreadable row counts as no earlier attempt.
+    Store::close();
+    ExamSpec spec;
+    spec.questions = 1;
+    spec.mark = 100;
+    spec.wait = 10;
+    auto row = examRow(spec);
+    auto other = examRow(ExamSpec(), false, QStringLiteral("ffffffffffffffffffffffff"));
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    QVERIFY(overlay.startButton()->isVisible());
+    emit overlay.startButton()->Clicked();
+    answer(overlay, {1});
+    emit overlay.endButton()->Clicked();
+    // The wait still runs while the overlay shows the exam.
+    QCOMPARE(overlay.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: 10:0"));
+    overlay.Show(other.get());
+    overlay.Show(row.get());
+    QVERIFY(overlay.startButton()->isVisible());
+    QVERIFY(!overlay.countdownLabel()->isVisible());
+    QVERIFY(Store::open(m_dir->path()));
 }
 
 void TestMExam::startCheck_data()
