@@ -1,0 +1,107 @@
+#include "app/platform/PowerInhibit.h"
+
+#include "store/BuildSettings.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+static const char loginService[] = "org.freedesktop.login1";
+static const char screenService[] = "org.freedesktop.ScreenSaver";
+
+PowerInhibit::PowerInhibit(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PowerInhibit::~PowerInhibit()
+{
+    releaseDisplay();
+    releaseSystem();
+}
+
+void PowerInhibit::set(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (mode & System)
+        requestSystem();
+    else
+        releaseSystem();
+    if ((mode & Display) == Display)
+        requestDisplay();
+    else
+        releaseDisplay();
+}
+
+void PowerInhibit::requestSystem()
+{
+    if (m_lock.isValid() || m_systemPending)
+        return;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(loginService),
+                                                       QStringLiteral("/org/freedesktop/login1"),
+                                                       QStringLiteral("org.freedesktop.login1.Manager"),
+                                                       QStringLiteral("Inhibit"));
+    call << QStringLiteral("sleep:idle") << QString::fromLatin1(Build::appName) << tr("A lesson is playing")
+         << QStringLiteral("block");
+    m_systemPending = true;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        m_systemPending = false;
+        QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
+        if (reply.isError())
+            return;
+        // Closing the descriptor releases the lock: drop it when playing stopped meanwhile.
+        if (m_mode & System)
+            m_lock = reply.value();
+    });
+}
+
+void PowerInhibit::releaseSystem()
+{
+    m_lock = QDBusUnixFileDescriptor();
+}
+
+void PowerInhibit::requestDisplay()
+{
+    if (m_cookie || m_displayPending)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(screenService),
+                                                       QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                       QLatin1String(screenService), QStringLiteral("Inhibit"));
+    call << QString::fromLatin1(Build::appName) << tr("A video is playing");
+    m_displayPending = true;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        m_displayPending = false;
+        QDBusPendingReply<uint> reply = *w;
+        if (reply.isError())
+            return;
+        m_cookie = reply.value();
+        if ((m_mode & Display) != Display)
+            releaseDisplay();
+    });
+}
+
+void PowerInhibit::releaseDisplay()
+{
+    if (!m_cookie)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(screenService),
+                                                       QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                       QLatin1String(screenService), QStringLiteral("UnInhibit"));
+    call << m_cookie;
+    m_cookie = 0;
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+}
