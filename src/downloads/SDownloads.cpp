@@ -77,7 +77,7 @@ SDownloads::SDownloads(QWidget *parent, SDownloader *worker)
     m_thread.setObjectName(QStringLiteral("SDownloader"));
     m_worker->moveToThread(&m_thread);
     connect(m_worker, &SDownloader::progress, this, &SDownloads::Progress, Qt::QueuedConnection);
-    connect(m_worker, &SDownloader::finished, this, &SDownloads::Next, Qt::QueuedConnection);
+    connect(m_worker, &SDownloader::finished, this, &SDownloads::Finished, Qt::QueuedConnection);
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, &SDownloader::setup, Qt::QueuedConnection);
 }
@@ -166,8 +166,8 @@ void SDownloads::Remove(WDownload *row)
     if (m_rows.isEmpty())
         m_empty->show();
 
-    // The worker's final report for it takes the queue on (finished -> Next).
-    if (row->id == m_current.id && m_worker->busy) {
+    // The worker's final report for it takes the queue on (Finished).
+    if (row->id == m_current.id && m_inFlight) {
         stopWorker();
         return;
     }
@@ -188,7 +188,7 @@ bool SDownloads::courseFolder(const QByteArray &lid, const QByteArray &cid, QStr
 
 void SDownloads::Next()
 {
-    if (m_paused || !m_inWindow || m_worker->busy || m_rows.isEmpty())
+    if (m_paused || !m_inWindow || m_inFlight || m_worker->busy || m_rows.isEmpty())
         return;
     for (WDownload *row : qAsConst(m_rows)) {
         if (row->error > 0)
@@ -210,6 +210,7 @@ void SDownloads::Next()
         const QString path = QDir(folder).filePath(file);
         const int id = row->id;
         const qint64 size = row->size;
+        m_inFlight = true;
         m_worker->busy = true;
         m_worker->running = true;
         SDownloader *worker = m_worker;
@@ -241,6 +242,12 @@ void SDownloads::Progress(double fraction, int id, int error, int fileError)
         Next();
     if (error > 0)
         m_reset->show();
+}
+
+void SDownloads::Finished()
+{
+    m_inFlight = false;
+    Next();
 }
 
 void SDownloads::stopWorker()

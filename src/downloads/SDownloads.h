@@ -87,6 +87,8 @@ signals:
 private slots:
     // A report of the worker, about entry `id`.
     void Progress(double fraction, int id, int error, int fileError);
+    // The worker has sent its final report and let go of the file.
+    void Finished();
 
 private:
     void load();
@@ -110,6 +112,10 @@ private:
         QByteArray mid;
     } m_current;
     QVector<WDownload *> m_rows;
+    // From posting a start until the worker's finished notice has been handled here. The
+    // worker's busy flag clears before its final report reaches this thread, so busy alone
+    // would let a second start in while the report of the first is still on its way.
+    bool m_inFlight = false;
 
     QThread m_thread;
     SDownloader *m_worker; // lives on m_thread; shares only its busy and running flags
