@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTest>
@@ -462,6 +463,8 @@ void TestDownloader::writeFailure()
     // A file the program cannot write: every write and the truncation fail.
     QVERIFY(rig.prepare(100 * KiB, 10 * KiB, QIODevice::ReadOnly));
     rig.server->setScript(script, TestDownloadServer::ByAttempt);
+    if (script.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QIODevice::write.*ReadOnly device")));
     QVERIFY(rig.start(0));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 10000);
     QCOMPARE(rig.downloader->error(), 13);
