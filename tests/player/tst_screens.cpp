@@ -8,6 +8,7 @@
 
 #include "app/Startup.h"
 #include "engine/MVideoC.h"
+#include "player/LTime.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -16,6 +17,7 @@
 #include "player/WRate.h"
 #include "store/BuildSettings.h"
 #include "store/Settings.h"
+#include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 #include "widgets/WLoad.h"
 #include "widgets/WSlider.h"
@@ -84,15 +86,21 @@ void TestScreens::screens_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("state");
-    for (const char *language : {"English", "Farsi"})
+    QTest::addColumn<QSize>("size");
+    for (const char *language : {"English", "Farsi"}) {
         for (const char *state : {"idle", "playing", "loading"})
-            QTest::addRow("%s %s", language, state) << language << state;
+            QTest::addRow("%s %s", language, state) << language << state << QSize(960, 540);
+        // The media area of the window's first size, beside the side bar.
+        QTest::addRow("%s playing, narrow", language) << language << "playing" << QSize(547, 596);
+    }
 }
 
 void TestScreens::screens()
 {
     QFETCH(QString, language);
     QFETCH(QString, state);
+    QFETCH(QSize, size);
+    const int w = size.width(), h = size.height();
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":/qm/") + language));
     QCoreApplication::installTranslator(&translator);
@@ -100,11 +108,16 @@ void TestScreens::screens()
     QCOMPARE(Settings::get().ltr, language == QLatin1String("English"));
     Settings::get().vgpu = false;
 
+    // Win's own background is black and shows around the picture.
     QWidget window;
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setAutoFillBackground(true);
     WMain main(&window);
     main.build();
-    window.resize(960, 540);
-    main.resize(960, 540);
+    window.resize(size);
+    main.resize(size);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     main.showIdle();
@@ -124,7 +137,7 @@ void TestScreens::screens()
         main.prepare(QString(), QString());
         main.onLoading(0.2);
         main.begin(&item, 1280, 720);
-        const QRect fit = WMain::fitRect(960, 540, 1280, 720);
+        const QRect fit = WMain::fitRect(w, h, 1280, 720);
         main.onPaint(card(fit.width(), fit.height()));
         main.foot()->seekBar()->setAvailable(420);
         main.foot()->setPosition(265);
@@ -136,22 +149,36 @@ void TestScreens::screens()
         main.onLoading(0.46, QString());
     QTest::qWait(100);
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    save(shot, language + QLatin1Char('-') + state);
-    const QRect centre(380, 170, 200, 200);
+    save(shot, QStringLiteral("%1-%2-%3x%4").arg(language, state).arg(w).arg(h));
+    const QRect centre(w / 2 - 100, h / 2 - 100, 200, 200);
 
     if (state == QLatin1String("idle")) {
         QVERIFY(!main.logo()->isHidden());
         // The logo and the name sit in the middle of a black area.
         QVERIFY(count(shot, centre, [](QRgb c) { return brightness(c) > 60; }) > 200);
-        QCOMPARE(count(shot, QRect(0, 300, 60, 200), [](QRgb c) { return brightness(c) > 10; }), 0);
+        QCOMPARE(count(shot, QRect(0, h / 2, 60, 200), [](QRgb c) { return brightness(c) > 10; }), 0);
         QVERIFY(main.logo()->versionLabel()->text().endsWith(QString::fromLatin1(Build::appVersion)));
     } else if (state == QLatin1String("playing")) {
         QVERIFY(!main.foot()->isHidden());
         QVERIFY(!main.head()->isHidden());
         // The bars darken the picture at the top and bottom, the middle shows it as it is.
-        QCOMPARE(shot.pixel(60, 270), qRgb(192, 192, 192));
-        QVERIFY(brightness(shot.pixel(60, 2)) < 80);
-        QVERIFY(brightness(shot.pixel(60, 537)) < 80);
+        const QRect fit = WMain::fitRect(w, h, 1280, 720);
+        QCOMPARE(shot.pixel(fit.left() + 10, h / 2), qRgb(192, 192, 192));
+        if (fit.top() == 0) {
+            QVERIFY(brightness(shot.pixel(fit.left() + 10, 2)) < 80);
+            QVERIFY(brightness(shot.pixel(fit.left() + 10, h - 3)) < 80);
+        } else {
+            // Bars above and below the picture are black.
+            QCOMPARE(shot.pixel(w / 2, fit.top() - 5), qRgb(0, 0, 0));
+            QCOMPARE(shot.pixel(w / 2, fit.bottom() + 5), qRgb(0, 0, 0));
+        }
+        // The bar's controls do not overlap: time, title, buttons and speed in their places.
+        WFoot *foot = main.foot();
+        const QRect time = foot->time()->geometry();
+        QVERIFY(!time.intersects(foot->titleLabel()->geometry()));
+        QVERIFY(foot->rate()->geometry().right() < foot->sideButton()->geometry().left());
+        QVERIFY(foot->gain()->geometry().right() < foot->rate()->geometry().left());
+        QCOMPARE(foot->sideButton()->geometry().right(), w - 11);
         // The played part of the seek bar shows the accent colour, its buffered part grey.
         const QRect seek = main.foot()->seekBar()->geometry().translated(main.foot()->pos());
         const QColor accent(QString::fromLatin1(Build::accentColor));
@@ -163,7 +190,7 @@ void TestScreens::screens()
         QVERIFY(!main.loading()->isHidden());
         QCOMPARE(main.loading()->ring()->text(), QStringLiteral("46%"));
         // The overlay darkens the picture to a fifth.
-        QVERIFY(brightness(shot.pixel(60, 270)) < 60);
+        QVERIFY(brightness(shot.pixel(WMain::fitRect(w, h, 1280, 720).left() + 10, h / 2)) < 60);
         const QColor accent(QString::fromLatin1(Build::accentColor));
         QVERIFY(count(shot, centre, [&](QRgb c) { return qAbs(QColor(c).hue() - accent.hue()) < 6 && QColor(c).saturation() > 100; }) > 30);
     }
