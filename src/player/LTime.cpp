@@ -30,8 +30,11 @@ QString LTime::timeText(int current, int total, bool remaining)
 
 void LTime::setTotal(int seconds)
 {
+    // A new item starts at its beginning.
     m_total = seconds;
     m_format = formatFor(seconds);
+    m_current = 0;
+    redraw();
 }
 
 void LTime::setTime(int seconds)

@@ -10,7 +10,7 @@ class LTime : public QLabel
 public:
     explicit LTime(QWidget *parent = nullptr);
 
-    // A new item: its duration picks the format.
+    // A new item: its duration picks the format; the time goes back to 0.
     void setTotal(int seconds);
     void setTime(int seconds);
     void setRemaining(bool remaining);

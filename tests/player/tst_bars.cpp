@@ -143,15 +143,18 @@ void TestBars::footMedia()
     QVERIFY(foot.chapterLabel()->isHidden());
     QCOMPARE(foot.time()->total(), 754);
     QCOMPARE(foot.time()->format(), QStringLiteral("mm:ss"));
+    QCOMPARE(foot.time()->text(), QStringLiteral("00:00/12:34"));
 
     foot.setPosition(65);
     QCOMPARE(seeks.count(), 0);
     QCOMPARE(foot.seekBar()->value(), 65);
     QCOMPARE(foot.time()->text(), QStringLiteral("01:05/12:34"));
 
-    // A long title is cut to fit.
+    // A long title is cut to fit; the next item's time starts over.
     item.name = QString(400, QLatin1Char('x'));
+    item.durationMs = 45000;
     foot.setMedia(&item);
+    QCOMPARE(foot.time()->text(), QStringLiteral("00/45"));
     QVERIFY(foot.titleLabel()->text().size() < 200);
     QVERIFY(foot.titleLabel()->text().endsWith(QChar(0x2026)));
 }
