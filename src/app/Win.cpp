@@ -329,7 +329,7 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
         // Removed meanwhile (another instance, the import tool): say so and list again.
         m_courseOpen = false;
         EndLoading();
-        m_media->showError(2, 0, tr("Course Gone."));
+        m_media->showError(2, 0, tr("This course is no longer in the library."));
         m_side->showCourses();
         return;
     }

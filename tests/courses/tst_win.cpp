@@ -284,7 +284,7 @@ void TestWin::courseGone()
     win->Course(lidBytes, cidBytes);
     QVERIFY(!win->isCourseOpen());
     QVERIFY(win->errorOverlay()->isVisible());
-    QCOMPARE(win->errorOverlay()->messageLabel()->text(), QStringLiteral("Course Gone."));
+    QCOMPARE(win->errorOverlay()->messageLabel()->text(), QStringLiteral("This course is no longer in the library."));
     QVERIFY(!win->errorOverlay()->foot()->isVisible());
     QVERIFY(win->side()->isEnabled());
     // The library was listed again: empty, with its notice.
