@@ -124,6 +124,7 @@ private slots:
     void stopPromptly_data();
     void stopPromptly();
     void cleanShortAnswerContinues();
+    void destroyedWhileDownloading();
     void longFaultScript();
 };
 
@@ -591,6 +592,32 @@ void TestDownloader::cleanShortAnswerContinues()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 10000);
     QCOMPARE(rig.downloader->error(), 0);
     QCOMPARE(attemptsOf(rig.server->requests()).at(1).bytes, qint64(50 * KiB));
+    QCOMPARE(rig.local(), rig.source);
+}
+
+void TestDownloader::destroyedWhileDownloading()
+{
+    Rig rig;
+    QVERIFY(rig.prepare(400 * KiB, 0));
+    rig.server->setDefault(Fault::trickle(2000, 50));
+    rig.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.downloader->bytes() >= 2000, 5000);
+    QElapsedTimer timer;
+    timer.start();
+    rig.downloader.reset(); // stops, frees the web client on its thread, ends the thread
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    const int asked = rig.server->requestCount();
+    QVERIFY(!rig.server->waitForRequests(asked + 1, 1500));
+    const QByteArray kept = rig.local();
+    QVERIFY(kept.size() < rig.source.size());
+    QCOMPARE(kept, rig.source.left(kept.size()));
+    // A new one continues where the last one stopped.
+    rig.downloader = std::make_unique<Downloader>();
+    rig.downloader->setRemoteBase(rig.fixture.remoteBase());
+    rig.server->setDefault(Fault::normal());
+    QVERIFY(rig.start(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 10000);
+    QCOMPARE(rig.server->requests().last().bytes, qint64(kept.size()));
     QCOMPARE(rig.local(), rig.source);
 }
 
