@@ -106,6 +106,7 @@ Decoder::~Decoder()
 {
     if (isRunning())
         stop(true);
+    playback->waitForRun();
     downloader.reset();
     playback.reset();
     for (AVFrame *picture : qAsConst(overlayPictures))
@@ -142,11 +143,27 @@ void Decoder::play(MediaItem *item, const Options &opts)
     it.name = item->baseName(low);
     it.size = low ? item->lowSize : item->size;
     it.hostMask = low ? item->lowHostMask : item->hostMask;
-    const int stopsAtPlay = stops;
-    QMetaObject::invokeMethod(this, [this, it, opts, resume, stopsAtPlay] {
-        open(it, opts, resume, stopsAtPlay);
-        --pendingPlays;
-    }, Qt::QueuedConnection);
+    {
+        // Through a queue of our own rather than the captures of the queued call, so the
+        // hand-over is ordered by a lock that ThreadSanitizer understands.
+        std::lock_guard<std::mutex> lock(requestMutex);
+        requests.push_back({it, opts, resume, stops});
+    }
+    QMetaObject::invokeMethod(this, &Decoder::openNext, Qt::QueuedConnection);
+}
+
+void Decoder::openNext()
+{
+    Request request;
+    {
+        std::lock_guard<std::mutex> lock(requestMutex);
+        if (requests.empty())
+            return;
+        request = requests.front();
+        requests.pop_front();
+    }
+    open(request.item, request.options, request.resume, request.stopsAtPlay);
+    --pendingPlays;
 }
 
 void Decoder::stop(bool wait)
@@ -157,6 +174,7 @@ void Decoder::stop(bool wait)
     if (wait) {
         quit();
         QThread::wait();
+        std::lock_guard<std::mutex> lock(endMutex);
     }
 }
 
@@ -291,6 +309,7 @@ void Decoder::open(const Item &item, const Options &opts, int resume, int stopsA
     downloader->stop();
     file.close();
     cleanup();
+    std::lock_guard<std::mutex> lock(endMutex);
 }
 
 void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int resume)

@@ -25,7 +25,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -134,6 +136,13 @@ private:
         int hostMask = 0;
     };
 
+    struct Request {
+        Item item;
+        Options options;
+        int resume = 0;
+        int stopsAtPlay = 0;
+    };
+    void openNext();
     void open(const Item &item, const Options &options, int resume, int stopsAtPlay);
     void openItem(const Item &item, QFile &file, MediaSource &source, int resume);
     void openContainer(MediaSource &source);
@@ -165,6 +174,14 @@ private:
     std::atomic<int> pendingPlays{0};
     std::atomic<int> stops{0}; // counts stop calls: an opening queued before a stop is dropped
     std::atomic<bool> dropping{true};
+    // Taken by the decoder's thread at the end of each opening and by whoever waited for
+    // that thread, so ThreadSanitizer sees the order that QThread::wait gives.
+    std::mutex endMutex;
+
+    // Play requests, handed from the main window's thread to the decoder's.
+    std::mutex requestMutex;
+    std::deque<Request> requests;
+
     // Main window's thread only; play() hands copies to the opening.
     QString mediaFolder;
     QString remoteBase;

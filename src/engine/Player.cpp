@@ -5,7 +5,6 @@ extern "C" {
 }
 
 #include <QMetaMethod>
-#include <QMutexLocker>
 
 Player::Player(std::unique_ptr<SoundDevice> sound, std::atomic<bool> *stop, QObject *parent)
     : QThread(parent), device(std::move(sound)), stopFlag(stop)
@@ -15,50 +14,58 @@ Player::Player(std::unique_ptr<SoundDevice> sound, std::atomic<bool> *stop, QObj
 Player::~Player()
 {
     stopPlayer();
-    wait();
+    waitForRun();
     clear();
+}
+
+void Player::waitForRun()
+{
+    wait();
+    // The loop's last act is to take this lock; taking it here orders everything the loop
+    // did before what follows, in a way ThreadSanitizer can see (QThread::wait it cannot).
+    std::lock_guard<std::mutex> lock(mutex);
 }
 
 void Player::append(AVFrame *frame)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     if (queued > queueLimit)
-        roomReady.wait(&mutex);
+        roomReady.wait(lock);
     if (running) {
         queue.push_back(frame);
         ++queued;
     } else {
         av_frame_free(&frame);
     }
-    framesReady.wakeAll();
+    framesReady.notify_all();
 }
 
 void Player::clear()
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     for (AVFrame *frame : queue)
         av_frame_free(&frame);
     queue.clear();
     queued = 0;
     ++generation;
-    roomReady.wakeAll();
+    roomReady.notify_all();
 }
 
 int Player::count() const
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     return queued;
 }
 
 void Player::stopPlayer()
 {
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         running = false;
         playing = true;
-        roomReady.wakeAll();
-        resume.wakeAll();
-        framesReady.wakeAll();
+        roomReady.notify_all();
+        resume.notify_all();
+        framesReady.notify_all();
     }
     clear();
 }
@@ -71,11 +78,11 @@ void Player::drainWait() const
 
 void Player::startPlayback(const SoundOutputInfo &out, const QAudioFormat &f)
 {
-    wait();
+    waitForRun();
     output = out;
     format = f;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         running = true;
         playing = true;
         resync = false; // here, not in run: a seek may come before the thread is up
@@ -85,18 +92,18 @@ void Player::startPlayback(const SoundOutputInfo &out, const QAudioFormat &f)
 
 void Player::setPlaying(bool on)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     playing = on;
     if (on)
-        resume.wakeAll();
+        resume.notify_all();
 }
 
 void Player::setResync()
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     resync = true;
-    resume.wakeAll();
-    framesReady.wakeAll();
+    resume.notify_all();
+    framesReady.notify_all();
 }
 
 static bool isFailure(QAudio::Error e)
@@ -156,6 +163,7 @@ void Player::run()
         const QAudio::Error e = device->error();
         failed(isFailure(e) ? e : QAudio::OpenError);
         device->close();
+        std::lock_guard<std::mutex> lock(mutex); // see waitForRun
         return;
     }
     int period = device->periodSize();
@@ -174,18 +182,18 @@ void Player::run()
         AVFrame *frame = nullptr;
         quint64 takenIn = 0;
         {
-            QMutexLocker lock(&mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             while (running && !playing && !resync)
-                resume.wait(&mutex);
+                resume.wait(lock);
             while (running && queue.empty() && (playing || resync))
-                framesReady.wait(&mutex);
+                framesReady.wait(lock);
             if (!running || queue.empty() || (!playing && !resync))
                 continue;
             frame = queue.front();
             takenIn = generation;
             queue.pop_front();
             --queued;
-            roomReady.wakeAll();
+            roomReady.notify_all();
         }
 
         if (frame->width != 0) {
@@ -195,7 +203,7 @@ void Player::run()
                 av_frame_free(&frame);
             // A picture taken before the latest clear belongs to the old position and
             // must not end the resync of a seek.
-            QMutexLocker lock(&mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             if (takenIn == generation)
                 resync = false;
             continue;
@@ -218,4 +226,5 @@ void Player::run()
             break;
     }
     device->close();
+    std::lock_guard<std::mutex> lock(mutex); // see waitForRun
 }

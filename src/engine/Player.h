@@ -6,13 +6,13 @@
 
 #include "engine/audio/SoundDevice.h"
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 struct AVFrame;
 
@@ -45,6 +45,8 @@ public:
     // Decoder thread, at audio set-up: waits for the previous run to end, then runs the
     // loop on `output` with `format` at the highest priority, playing.
     void startPlayback(const SoundOutputInfo &output, const QAudioFormat &format);
+    // Waits for the loop's thread to end (after stopPlayer or a device failure).
+    void waitForRun();
 
     // Any thread.
     void setPlaying(bool on);
@@ -89,10 +91,11 @@ private:
     std::atomic<bool> playing{false};
     std::atomic<bool> resync{false};
 
-    mutable QMutex mutex;         // guards queue, queued and generation
-    QWaitCondition framesReady;   // a frame was appended, or the player stopped
-    QWaitCondition roomReady;     // a frame was taken, the queue cleared, or the player stopped
-    QWaitCondition resume;        // playing switched on, a seek with video, or a stop
+    // Standard mutex and conditions rather than Qt's, so that ThreadSanitizer sees them.
+    mutable std::mutex mutex;             // guards queue, queued and generation
+    std::condition_variable framesReady;  // a frame was appended, or the player stopped
+    std::condition_variable roomReady;    // a frame was taken, the queue cleared, or the player stopped
+    std::condition_variable resume;       // playing switched on, a seek with video, or a stop
     std::deque<AVFrame *> queue;  // owns its frames
     int queued = 0;
     quint64 generation = 0;       // counts clears, so the loop can tell stale pictures

@@ -8,7 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMutex>
+#include <mutex>
 #include <QTest>
 
 struct Picture {
@@ -61,7 +61,7 @@ public:
             p.playing = decoder.player().isPlaying();
             p.audioBytes = sound->bytesWritten();
             av_frame_free(&f);
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             p.sequence = log.size();
             pictures.append(p);
             log.append({Event::Paint, int(pictures.size() - 1)});
@@ -106,22 +106,27 @@ public:
     void add(Event e)
     {
         e.audioBytes = sound->bytesWritten();
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         log.append(e);
     }
+    // Deep copies: a shared Qt container would be detached by the recording thread.
     QVector<Event> events() const
     {
-        QMutexLocker lock(&mutex);
-        return log;
+        std::lock_guard<std::mutex> lock(mutex);
+        QVector<Event> copy = log;
+        copy.detach();
+        return copy;
     }
     QVector<Picture> shown() const
     {
-        QMutexLocker lock(&mutex);
-        return pictures;
+        std::lock_guard<std::mutex> lock(mutex);
+        QVector<Picture> copy = pictures;
+        copy.detach();
+        return copy;
     }
     int count(Event::Kind kind) const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return int(std::count_if(log.begin(), log.end(), [kind](const Event &e) { return e.kind == kind; }));
     }
     // The reports of Playing with a second >= 0.
@@ -142,13 +147,13 @@ public:
     }
     void forget()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         log.clear();
         pictures.clear();
     }
 
 private:
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QVector<Event> log;
     QVector<Picture> pictures;
 };

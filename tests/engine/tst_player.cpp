@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <QtTest>
+#include <mutex>
 #include <thread>
 
 
@@ -62,7 +63,7 @@ struct Rig {
     std::atomic<bool> stop{false};
     CaptureSoundDevice *sound;
     Player player;
-    QMutex paintMutex;
+    std::mutex paintMutex;
     QVector<qint64> paintedPts;      // guarded by paintMutex
     QVector<qint64> writtenAtPaint;  // device bytes when each picture came
     QVector<qint64> takenAtPaint;    // audio bytes the player had taken by then
@@ -71,7 +72,7 @@ struct Rig {
     Rig() : sound(new CaptureSoundDevice), player(std::unique_ptr<SoundDevice>(sound), &stop)
     {
         QObject::connect(&player, &Player::Paint, [this](AVFrame *f) {
-            QMutexLocker lock(&paintMutex);
+            std::lock_guard<std::mutex> lock(paintMutex);
             paintedPts.append(f->pts);
             writtenAtPaint.append(sound->bytesWritten());
             takenAtPaint.append(player.audioBytesTaken());
@@ -83,7 +84,7 @@ struct Rig {
     }
     int painted()
     {
-        QMutexLocker lock(&paintMutex);
+        std::lock_guard<std::mutex> lock(paintMutex);
         return paintedPts.size();
     }
 };
@@ -133,7 +134,7 @@ void TestPlayer::passThrough()
     const qint64 whole = total / period * period;
     QTRY_COMPARE_WITH_TIMEOUT(rig.sound->bytesWritten(), whole, 10000);
     rig.player.stopPlayer();
-    rig.player.wait();
+    rig.player.waitForRun();
 
     QCOMPARE(rig.sound->openedFormat(), format);
     QCOMPARE(rig.sound->requestedBuffer(), rate * format.bytesPerFrame() / 10);
@@ -160,7 +161,7 @@ void TestPlayer::pictureAfterItsAudio()
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.painted(), audioBefore.size(), 10000);
     rig.player.stopPlayer();
-    rig.player.wait();
+    rig.player.waitForRun();
     const int period = rig.player.period();
     for (int k = 0; k < audioBefore.size(); ++k) {
         QCOMPARE(rig.paintedPts.at(k), qint64(4 * k + 3));
@@ -283,7 +284,7 @@ void TestPlayer::stopFreesEverything()
         rig.player.append(i % 3 ? audioFrame(160, 1, next) : videoFrame(i));
     QCOMPARE(rig.player.count(), 10);
     rig.player.stopPlayer();
-    QVERIFY(rig.player.wait(5000));
+    rig.player.waitForRun();
     QCOMPARE(rig.player.count(), 0);
     QVERIFY(rig.player.isPlaying()); // a stop leaves the flag on, so no waiter sleeps on it
     rig.player.append(videoFrame(99));

@@ -185,7 +185,7 @@ void PlaybackRun::onPlaying(int second, bool seeked)
         firstAudioMs = clock.elapsed();
     lastSecond = second;
     {
-        QMutexLocker lock(&paintMutex);
+        std::unique_lock<std::mutex> lock(paintMutex);
         if (seekStartedMs >= 0 && !hasVideo && seeked) {
             seekMs.append(clock.elapsed() - seekStartedMs);
             seekStartedMs = -1;
@@ -198,7 +198,7 @@ void PlaybackRun::onPlaying(int second, bool seeked)
         const int target = s.relative ? second + s.target : s.target;
         const int flags = !s.relative ? 0 : s.target < 0 ? 1 : 16;
         const bool accepted = target <= decoder->availableSeconds();
-        QMutexLocker lock(&paintMutex);
+        std::unique_lock<std::mutex> lock(paintMutex);
         if (accepted) {
             seekStartedMs = clock.elapsed();
         } else {
@@ -215,7 +215,7 @@ void PlaybackRun::onPaint(AVFrame *frame)
     const qint64 lag = player.audioBytesTaken() - player.audioBytesWritten();
     const qint64 now = clock.elapsed();
     {
-        QMutexLocker lock(&paintMutex);
+        std::unique_lock<std::mutex> lock(paintMutex);
         ++framesShown;
         if (firstPaintMs < 0)
             firstPaintMs = now;
@@ -245,7 +245,7 @@ void PlaybackRun::finish()
 
 QJsonObject PlaybackRun::result() const
 {
-    QMutexLocker lock(&paintMutex);
+    std::unique_lock<std::mutex> lock(paintMutex);
     QJsonObject o;
     const Player &player = decoder->player();
     const QAudioFormat format = player.outputFormat();

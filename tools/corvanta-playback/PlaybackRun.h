@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QSize>
 #include <QTemporaryDir>
@@ -79,7 +79,7 @@ private:
     qint64 firstAudioMs = -1;
 
     // Player's thread writes, main thread reads after the decoder stopped or under mutex.
-    mutable QMutex paintMutex;
+    mutable std::mutex paintMutex;
     qint64 firstPaintMs = -1;
     qint64 framesShown = 0;
     qint64 maxAudioLag = 0;       // audio bytes taken but not yet written at a picture

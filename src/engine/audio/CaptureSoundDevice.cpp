@@ -1,6 +1,5 @@
 #include "engine/audio/CaptureSoundDevice.h"
 
-#include <QMutexLocker>
 
 CaptureSoundDevice::CaptureSoundDevice()
 {
@@ -16,94 +15,94 @@ CaptureSoundDevice::CaptureSoundDevice()
 
 void CaptureSoundDevice::setOutputs(const QVector<SoundOutputInfo> &outputs, int index)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     list = outputs;
     defaultIndex = index;
 }
 
 void CaptureSoundDevice::setPreferredFormat(const QAudioFormat &f)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     preferred = f;
 }
 
 void CaptureSoundDevice::failAfter(qint64 bytes, QAudio::Error error)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     failAt = bytes;
     failError = error;
 }
 
 void CaptureSoundDevice::setPeriodMs(int ms)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     periodMs = ms;
 }
 
 void CaptureSoundDevice::setRecording(bool on)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     recording = on;
 }
 
 QAudioFormat CaptureSoundDevice::openedFormat() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return format;
 }
 
 SoundOutputInfo CaptureSoundDevice::openedDevice() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return device;
 }
 
 int CaptureSoundDevice::requestedBuffer() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return requested;
 }
 
 int CaptureSoundDevice::openCount() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return opens;
 }
 
 qint64 CaptureSoundDevice::bytesWritten() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return written;
 }
 
 QByteArray CaptureSoundDevice::captured() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return data;
 }
 
 double CaptureSoundDevice::secondsWritten() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     const int bpf = format.bytesPerFrame();
     return bpf > 0 && format.sampleRate() > 0 ? double(written) / bpf / format.sampleRate() : 0.0;
 }
 
 bool CaptureSoundDevice::underrunSeen() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return underrunEver;
 }
 
 QVector<SoundOutputInfo> CaptureSoundDevice::outputs() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return list;
 }
 
 SoundOutputInfo CaptureSoundDevice::defaultOutput() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (defaultIndex >= 0 && defaultIndex < list.size())
         return list.at(defaultIndex);
     return {};
@@ -111,13 +110,13 @@ SoundOutputInfo CaptureSoundDevice::defaultOutput() const
 
 QAudioFormat CaptureSoundDevice::preferredFormat(const SoundOutputInfo &) const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return preferred;
 }
 
 bool CaptureSoundDevice::open(const SoundOutputInfo &d, const QAudioFormat &f, int bufferBytes)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ++opens;
     device = d;
     format = f;
@@ -159,19 +158,19 @@ qint64 CaptureSoundDevice::levelNow() const
 
 int CaptureSoundDevice::bufferSize() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return isOpen ? buffer : 0;
 }
 
 int CaptureSoundDevice::periodSize() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return isOpen ? period : 0;
 }
 
 int CaptureSoundDevice::bytesFree() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!isOpen)
         return 0;
     return int(buffer - levelNow());
@@ -179,7 +178,7 @@ int CaptureSoundDevice::bytesFree() const
 
 qint64 CaptureSoundDevice::write(const char *bytes, qint64 length)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!isOpen)
         return -1;
     const qint64 n = qMin<qint64>(length, buffer - levelNow());
@@ -195,7 +194,7 @@ qint64 CaptureSoundDevice::write(const char *bytes, qint64 length)
 
 QAudio::Error CaptureSoundDevice::error() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!isOpen)
         return openFailed ? QAudio::OpenError : QAudio::NoError;
     if (failAt >= 0 && written >= failAt)
@@ -206,6 +205,6 @@ QAudio::Error CaptureSoundDevice::error() const
 
 void CaptureSoundDevice::close()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     isOpen = false;
 }

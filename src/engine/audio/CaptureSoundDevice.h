@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QMutex>
+#include <mutex>
 
 class CaptureSoundDevice : public SoundDevice
 {
@@ -51,7 +51,7 @@ private:
     // Bytes still in the simulated buffer after draining up to now. Under mutex.
     qint64 levelNow() const;
 
-    mutable QMutex mutex; // guards everything below
+    mutable std::mutex mutex; // guards everything below
     QVector<SoundOutputInfo> list;
     int defaultIndex = 0;
     QAudioFormat preferred;
