@@ -110,7 +110,16 @@ void SDownloader::onData()
     if (!running || reply->error() != QNetworkReply::NoError || statusOf(reply) >= 300)
         return;
     const QByteArray block = reply->readAll();
-    if (m_file->write(block) < block.size()) {
+    // The system may take part of a block; the rest goes again until a write fails, so the
+    // file's error names the real cause (a full volume, a size limit).
+    qint64 written = 0;
+    while (written < block.size()) {
+        const qint64 n = m_file->write(block.constData() + written, block.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written < block.size()) {
         m_error = 3;
         reply->abort(); // the end step reports it
         return;

@@ -14,6 +14,9 @@
 #include <memory>
 #include <thread>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "common/TestDownloadServer.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
@@ -61,6 +64,7 @@ private slots:
     void failedEntryIsSkipped();
     void openFailure();
     void notEnoughSpace();
+    void shortWrite();
     void pauseForTheDownloadingItemWaits();
     void pauseForAnotherItemDoesNotWait();
     void playerCloseResumesEvenIfUserPaused();
@@ -313,6 +317,38 @@ void TestDownloadQueue::notEnoughSpace()
              QStringLiteral("There was not enough disk space to save the file."));
     QCOMPARE(page->rows().first()->percentLabel()->text(), QStringLiteral("20%"));
     QCOMPARE(server->requestCount(), 0);
+}
+
+void TestDownloadQueue::shortWrite()
+{
+    const QByteArray mid = QueueFixture::id(0x53);
+    const QByteArray source = publish(mid, false, 400000);
+    QVERIFY(QDir().mkpath(course));
+    // A file size limit for the process makes the volume refuse the rest of a block, the
+    // way a full disk does. The store's file stays far below it.
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 100000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    makePage();
+    add(mid, source.size());
+    const bool failed = QTest::qWaitFor([this] { return !page->rows().isEmpty() && page->rows().first()->error == 3; }, 20000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    QVERIFY(failed);
+    WDownload *row = page->rows().first();
+    QCOMPARE(row->errorIcon()->toolTip(),
+             QStringLiteral("Error %1 occurred while writing the file.").arg(int(QFileDevice::WriteError)));
+    QVERIFY(!page->resetButton()->isHidden());
+    QTRY_VERIFY(!page->worker()->busy);
+    // What was written stays and is the server's first bytes.
+    const QByteArray got = local(mid);
+    QVERIFY(got.size() <= 100000);
+    QCOMPARE(got, source.left(got.size()));
+    QCOMPARE(sent().size(), 1);
+    QCOMPARE(row->percentLabel()->text(), QStringLiteral("%1%").arg(int(got.size() * 100.0 / source.size())));
 }
 
 void TestDownloadQueue::pauseForTheDownloadingItemWaits()
