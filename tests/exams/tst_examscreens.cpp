@@ -9,6 +9,8 @@
 #include "exams/LImage.h"
 #include "exams/MExam.h"
 #include "exams/MText.h"
+#include "exams/Overlays.h"
+#include "player/WMain.h"
 #include "exams/WQuestion.h"
 #include "store/Settings.h"
 
@@ -64,6 +66,7 @@ private slots:
     void examInProgress();
     void examResult();
     void textPage();
+    void inTheMediaArea();
 
 private:
     void save(const QImage &image, const QString &name);
@@ -235,6 +238,50 @@ void TestExamScreens::textPage()
     QVERIFY2(orange > 650 * height * 8 / 10, qPrintable(QString::number(orange)));
     // Everything else is the white page.
     QVERIFY(near(shot.pixel(5, 5), QColor(255, 255, 255), 3));
+}
+
+void TestExamScreens::inTheMediaArea()
+{
+    // As the main window shows them: in the media area, over the surface, with its side button.
+    Settings::get().vgpu = false;
+    WMain main;
+    main.resize(960, 540);
+    main.build();
+    const Overlays overlays = installOverlays(&main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.prepare(QString(), Doc::pictureFolder(m_dir.path()));
+    WExam row(3, shotExam(20), nullptr, nullptr, false, nullptr);
+    // Win opens an item: the loading ring first (which ends the idle splash), then the item.
+    main.onLoading(0);
+    main.showExam(&row);
+    emit overlays.exam->startButton()->Clicked();
+    overlays.exam->questions().at(1)->group()->button(0)->click();
+    QTest::qWait(100);
+    const QImage exam = main.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    save(exam, QStringLiteral("media-exam"));
+    QCOMPARE(overlays.exam->geometry(), QRect(0, 0, 960, 540));
+    QVERIFY(overlays.exam->clockLabel()->isVisible());
+    QCOMPARE(overlays.exam->clockLabel()->geometry().topLeft(), QPoint(18, 540 - 47));
+    QVERIFY(near(exam.pixel(100, 160), QColor(255, 255, 255), 3));
+
+    const QJsonObject page{{QStringLiteral("_id"), QStringLiteral("00000000000000000000aa02")},
+                           {QStringLiteral("type"), QStringLiteral("txt")},
+                           {QStringLiteral("name"), QStringLiteral("خواندن شکل موج")},
+                           {QStringLiteral("stat"), 1},
+                           {QStringLiteral("text"),
+                            QStringLiteral("<p>صدا موجی از فشار است. تصویر زیر یک ثانیه از صدای ضبط‌شده را نشان می‌دهد."
+                                           "</p><img src='/img/wave.png'><p>طیف صدا:</p><p><img src='/img/chart.png'></p>")}};
+    WText text(4, page, nullptr, nullptr, m_dir.path(), nullptr);
+    main.onLoading(0);
+    main.showText(&text);
+    QTest::qWait(100);
+    const QImage shot = main.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    save(shot, QStringLiteral("media-text"));
+    QVERIFY(!overlays.exam->isVisible());
+    QCOMPARE(overlays.text->geometry(), QRect(0, 0, 960, 540));
+    QCOMPARE(overlays.text->pictures().size(), 2);
+    QVERIFY(count(shot, QRect(0, 0, 960, 540), [](QRgb c) { return near(c, QColor(0xfa, 0x9d, 0x25)); }) > 918 * 150);
 }
 
 QTEST_MAIN(TestExamScreens)
