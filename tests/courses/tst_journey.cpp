@@ -5,6 +5,7 @@
 #include "BusFixture.h"
 
 #include "app/Win.h"
+#include "app/platform/AlwaysOnTop.h"
 #include "app/platform/Mpris.h"
 #include "common/MediaFixtures.h"
 #include "courses/CourseDoc.h"
@@ -120,6 +121,9 @@ void TestJourney::journey()
         auto *sound = new CaptureSoundDevice;
         Win win{std::unique_ptr<SoundDevice>(sound)};
         QVERIFY(QTest::qWaitForWindowExposed(&win));
+        // On a real display the pin becomes a request to the window manager.
+        QVERIFY(Platform::setAlwaysOnTop(&win, true));
+        QVERIFY(Platform::setAlwaysOnTop(&win, false));
         WMedia *row = openLesson(win);
         QVERIFY(row);
         QCOMPARE(win.current(), row);

@@ -1,6 +1,7 @@
 // The main window offscreen: the layout switch, the wheel, the speed warning, refused
 // openings and the gate, a course gone from the store, and the close sequence.
 #include "app/Win.h"
+#include "app/platform/AlwaysOnTop.h"
 
 #include "courses/CourseDoc.h"
 #include "courses/MError.h"
@@ -12,6 +13,7 @@
 #include "engine/audio/NullSoundDevice.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "store/Settings.h"
@@ -50,6 +52,7 @@ private slots:
     void courseGone();
     void courseOpens();
     void downloadsAndFiles();
+    void pin();
     void closeWritesSettings();
     void closeRefusedDuringExam();
 
@@ -344,6 +347,22 @@ void TestWin::downloadsAndFiles()
     QVERIFY(!QFile::exists(media->filePath(true)));
     QVERIFY(QFile::exists(QDir(courseDir.path()).filePath(QStringLiteral("notes.txt"))));
     QFile::remove(QDir(courseDir.path()).filePath(QStringLiteral("notes.txt")));
+}
+
+void TestWin::pin()
+{
+    // Offscreen there is no window manager to ask: the state still follows the button and
+    // the window neither moves nor resizes.
+    const QRect before = win->geometry();
+    WHead *head = win->media()->head();
+    head->pinButton()->click();
+    QVERIFY(win->isPinned());
+    QVERIFY(head->pinned());
+    QVERIFY(!Platform::setAlwaysOnTop(win, true));
+    head->pinButton()->click();
+    QVERIFY(!win->isPinned());
+    QVERIFY(!head->pinned());
+    QCOMPARE(win->geometry(), before);
 }
 
 void TestWin::closeWritesSettings()
