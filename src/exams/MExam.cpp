@@ -339,7 +339,10 @@ void MExam::checked(int error, int wait)
     }
     // A negative wait is no wait: the local retake state agrees with that.
     if (wait <= 0) {
-        Begin();
+        // The learner may have gone to another item meanwhile; an attempt nobody sees would
+        // run its clock and hold the main window's guard closed.
+        if (isVisible())
+            Begin();
         return;
     }
     storeFailure(now() - (qint64(m_wait) * 60 - wait));

@@ -56,6 +56,7 @@ private slots:
     void startCheck();
     void checkWhileBusy();
     void lateCheckDropped();
+    void checkAnsweredWhileHidden();
     void passedExamSkipsCheck();
     void reshowClearsAnswers();
     void otherExamReplacesContent();
@@ -772,6 +773,38 @@ void TestMExam::lateCheckDropped()
     // Nor does an answer that outlives the overlay.
     pending(0, 60);
     QVERIFY(!first->active);
+}
+
+void TestMExam::checkAnsweredWhileHidden()
+{
+    ExamSpec spec;
+    spec.online = 1;
+    spec.time = 5;
+    spec.wait = 10;
+    auto row = examRow(spec);
+    MExam overlay;
+    attach(overlay);
+    QList<MExam::CheckDone> pending;
+    overlay.setStartCheck([&](const QByteArray &, MExam::CheckDone done) { pending.append(done); });
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    // The learner went to a text page before the server answered.
+    overlay.hide();
+    pending.takeFirst()(0, 0);
+    QVERIFY(!row->active);
+    QVERIFY(!overlay.clockTimer()->isActive());
+    QVERIFY(!overlay.startButton()->isBusy());
+    QVERIFY(overlay.startButton()->isVisibleTo(overlay.content()));
+
+    // Back at the exam the learner starts it again; a wait the server asks for counts even
+    // while the exam is out of sight.
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    overlay.hide();
+    pending.takeFirst()(0, 90);
+    QCOMPARE(storedFailure(row->itemId), m_now - (10 * 60 - 90));
+    QVERIFY(overlay.countdownLabel()->isVisibleTo(overlay.content()));
+    QVERIFY(!overlay.startButton()->isVisibleTo(overlay.content()));
 }
 
 void TestMExam::passedExamSkipsCheck()
