@@ -468,9 +468,13 @@ void TestDownloadQueue::completeBeforeTheReplyEnds()
     makePage();
     add(a, 8000, QStringLiteral("A"));
     add(b, sb.size(), QStringLiteral("B"));
-    QTRY_VERIFY_WITH_TIMEOUT(page->rows().size() == 1, 10000);
-    QCOMPARE(page->rows().first()->name, QStringLiteral("B"));
+    // A goes as soon as its size is reached, while its reply would run on for seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty() || page->rows().first()->name == QLatin1String("B"), 10000);
+    QCOMPARE(QueueFixture::tableRows() <= 1, true);
     QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty(), 20000);
+    QCOMPARE(server->requests().first().path.endsWith(QString::fromLatin1(a.toHex()) + QStringLiteral(".tavrel")), true);
+    QTRY_VERIFY(server->requests().first().closed);
+    QVERIFY(server->requests().first().sent < sa.size());
     QCOMPARE(local(b), sb);
     const QByteArray got = local(a);
     QVERIFY(got.size() >= 8000 && got.size() < sa.size());
