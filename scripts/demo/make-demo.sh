@@ -12,10 +12,16 @@ build=${1:-$root/build}
 demo=$root/.demo
 mkdir -p "$demo"
 
+# A change to the demo's own scripts or texts makes the whole demo again.
+stamp=$(cat "$here"/make-sources.sh "$here"/outline.json "$here"/page.html | sha256sum | cut -c1-16)
+if [ "$(cat "$demo/stamp" 2>/dev/null)" != "$stamp" ]; then
+  rm -rf "$demo/sources" "$demo/published" "$demo/library"
+fi
+
 bash "$here/make-sources.sh" "$demo/sources" >/dev/null
 cp "$here/outline.json" "$here/page.html" "$demo/sources/"
 
-if [ ! -s "$demo/published/tour/course.json" ] || [ "$here/outline.json" -nt "$demo/published/tour/course.json" ]; then
+if [ ! -s "$demo/published/tour/course.json" ]; then
   echo "demo: packing the course (once)"
   rm -rf "$demo/published.tmp"
   "$build/tools/corvanta-course" "$demo/sources/outline.json" "$demo/published.tmp/tour"
@@ -36,6 +42,8 @@ PY
   file="$demo/library/tour/$stream.tavrel"
   truncate -s $(( $(stat -c %s "$file") / 5 )) "$file"
 fi
+
+echo "$stamp" > "$demo/stamp"
 
 if [ ! -s "$demo/tls/cert.pem" ]; then
   mkdir -p "$demo/tls"

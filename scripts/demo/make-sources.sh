@@ -67,11 +67,13 @@ at one and a half times the normal speed."
   -f lavfi -i "sine=frequency=329.6:sample_rate=48000,volume=0.03" \
   -filter_complex "[0:a]aresample=48000,apad[n];[n][1:a][2:a]amix=inputs=3:duration=first:normalize=0" \
   -t 22 -c:a aac -b:a 96k -ac 2 listen.m4a
-[ -s listen.png ] || ff -f lavfi -i "gradients=s=960x540:c0=0x2a2a72:c1=0x009ffd:n=2" -frames:v 1 \
+# Shown in a square behind the audio lesson.
+[ -s listen.png ] || ff -f lavfi -i "gradients=s=720x720:c0=0x2a2a72:c1=0x009ffd:n=2" -frames:v 1 \
   -vf "drawtext=fontfile=$bold:text='Listening lesson':fontcolor=white:fontsize=56:x=(w-tw)/2:y=(h-th)/2" listen.png
 
-# Pictures: the course cover and the two pictures of the text page.
-[ -s cover.png ] || ff -f lavfi -i "gradients=s=960x540:c0=0x369ecc:c1=0x1d3557:n=2" -frames:v 1 \
+# Pictures: the course cover and the two pictures of the text page. The media area shows
+# course and lesson pictures in a square, so those two are square.
+[ -s cover.png ] || ff -f lavfi -i "gradients=s=720x720:c0=0x369ecc:c1=0x1d3557:n=2" -frames:v 1 \
   -vf "drawtext=fontfile=$bold:text='A Short Tour':fontcolor=white:fontsize=72:x=(w-tw)/2:y=(h-th)/2-30,\
 drawtext=fontfile=$font:text='of picture and sound':fontcolor=white:fontsize=40:x=(w-tw)/2:y=(h-th)/2+50" cover.png
 [ -s bars.png ] || ff -f lavfi -i "smptehdbars=s=640x360" -frames:v 1 bars.png
