@@ -196,7 +196,7 @@ void TestExamScreens::textPage()
                         "every peak is a moment of higher pressure.</p><br><img src='/img/wave.png'>"
                         "<p>Sampling measures the wave at fixed steps:</p><pre>44100 samples every second, "
                         "each a 16-bit number, for each of the two channels of a stereo recording</pre>"
-                        "<p>The spectrum shows which frequencies the sound holds:<br/>\n<img src='/img/chart.png'></p>"
+                        "<p>Its frequencies, strongest first:<br/>\n<img src='/img/chart.png'></p>"
                         "<p>More in <a href='https://example.com/sound'>the sound primer</a>.</p>")}};
     WText row(4, element, nullptr, nullptr, m_dir.path(), nullptr);
     MText viewer;

@@ -168,10 +168,10 @@ void TestMExam::scoring()
     QFETCH(int, correct);
     QFETCH(bool, passed);
 
-    ExamSpec spec;
-    spec.questions = answers.size();
-    spec.mark = mark;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.questions = answers.size();
+    shape.mark = mark;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     QSignalSpy done(&overlay, &MExam::ExamDone);
@@ -201,9 +201,9 @@ void TestMExam::scoring()
 
 void TestMExam::resultMessage()
 {
-    ExamSpec spec;
-    spec.questions = 4;
-    auto row = examRow(spec, false, QStringLiteral("A0A1A2A3A4A5A6A7A8A9AAAB"));
+    ExamShape shape;
+    shape.questions = 4;
+    auto row = examRow(shape, false, QStringLiteral("A0A1A2A3A4A5A6A7A8A9AAAB"));
     MExam overlay;
     attach(overlay);
     QSignalSpy done(&overlay, &MExam::ExamDone);
@@ -254,12 +254,12 @@ void TestMExam::reporting()
     QFETCH(bool, passedAfter);
     QFETCH(bool, retakeRow);
 
-    ExamSpec spec;
-    spec.questions = 2;
-    spec.mark = 100;
-    spec.wait = wait;
-    spec.online = online;
-    auto row = examRow(spec, passedBefore);
+    ExamShape shape;
+    shape.questions = 2;
+    shape.mark = 100;
+    shape.wait = wait;
+    shape.online = online;
+    auto row = examRow(shape, passedBefore);
     MExam overlay;
     attach(overlay);
     int checks = 0;
@@ -292,11 +292,11 @@ void TestMExam::reporting()
 
 void TestMExam::prerequisitePassed()
 {
-    ExamSpec spec;
-    spec.questions = 3;
-    spec.mark = 60;
-    spec.preq = 1;
-    auto exam = examRow(spec);
+    ExamShape shape;
+    shape.questions = 3;
+    shape.mark = 60;
+    shape.preq = 1;
+    auto exam = examRow(shape);
     QVERIFY(exam->preq);
     // An item behind the gate, as the course page links it.
     const QJsonObject text{{QStringLiteral("_id"), QStringLiteral("ffffffffffffffffffffff01")},
@@ -343,11 +343,11 @@ void TestMExam::clock()
     QFETCH(int, minutes);
     QFETCH(QString, shown);
 
-    ExamSpec spec;
-    spec.questions = 2;
-    spec.time = minutes;
-    spec.mark = 50;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.questions = 2;
+    shape.time = minutes;
+    shape.mark = 50;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     QSignalSpy done(&overlay, &MExam::ExamDone);
@@ -387,10 +387,10 @@ void TestMExam::clock()
 
 void TestMExam::endButtonStopsClock()
 {
-    ExamSpec spec;
-    spec.questions = 1;
-    spec.time = 5;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.questions = 1;
+    shape.time = 5;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     overlay.Show(row.get());
@@ -505,12 +505,12 @@ void TestMExam::rules()
     }
 
     // The overlay shows the same line in its head, or none.
-    ExamSpec spec;
-    spec.mark = mark;
-    spec.time = time;
-    spec.wait = wait;
-    spec.preq = preq;
-    auto row = examRow(spec, passed);
+    ExamShape shape;
+    shape.mark = mark;
+    shape.time = time;
+    shape.wait = wait;
+    shape.preq = preq;
+    auto row = examRow(shape, passed);
     MExam overlay;
     attach(overlay);
     overlay.Show(row.get());
@@ -541,9 +541,9 @@ void TestMExam::retakeFromStore()
     QFETCH(qint64, remaining);
     QFETCH(QString, firstText);
 
-    ExamSpec spec;
-    spec.wait = wait;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.wait = wait;
+    auto row = examRow(shape);
     if (failedAgo >= 0) {
         QSqlQuery query;
         QVERIFY(query.prepare(QStringLiteral("INSERT INTO metas (id, key, num) VALUES (?, 0, ?)")));
@@ -588,11 +588,11 @@ void TestMExam::retakeFromStore()
 
 void TestMExam::failureStartsWait()
 {
-    ExamSpec spec;
-    spec.questions = 1;
-    spec.mark = 100;
-    spec.wait = 90;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.questions = 1;
+    shape.mark = 100;
+    shape.wait = 90;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     overlay.Show(row.get());
@@ -605,7 +605,7 @@ void TestMExam::failureStartsWait()
 
     // Reopened ten minutes later, the exam shows the time that is left.
     m_now += 600;
-    auto other = examRow(ExamSpec(), false, QStringLiteral("ffffffffffffffffffffffff"));
+    auto other = examRow(ExamShape(), false, QStringLiteral("ffffffffffffffffffffffff"));
     overlay.Show(other.get());
     overlay.Show(row.get());
     QVERIFY(!overlay.startButton()->isVisible());
@@ -628,12 +628,12 @@ void TestMExam::withoutStore()
 {
     // Store errors are ignored: an unreadable row counts as no earlier attempt.
     Store::close();
-    ExamSpec spec;
-    spec.questions = 1;
-    spec.mark = 100;
-    spec.wait = 10;
-    auto row = examRow(spec);
-    auto other = examRow(ExamSpec(), false, QStringLiteral("ffffffffffffffffffffffff"));
+    ExamShape shape;
+    shape.questions = 1;
+    shape.mark = 100;
+    shape.wait = 10;
+    auto row = examRow(shape);
+    auto other = examRow(ExamShape(), false, QStringLiteral("ffffffffffffffffffffffff"));
     MExam overlay;
     attach(overlay);
     overlay.Show(row.get());
@@ -674,10 +674,10 @@ void TestMExam::startCheck()
     QFETCH(bool, serverError);
     QFETCH(QString, countdown);
 
-    ExamSpec spec;
-    spec.online = 1;
-    spec.wait = 30;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.online = 1;
+    shape.wait = 30;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     QList<QByteArray> payloads;
@@ -725,9 +725,9 @@ void TestMExam::startCheck()
 
 void TestMExam::checkWhileBusy()
 {
-    ExamSpec spec;
-    spec.online = 1;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.online = 1;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     int asked = 0;
@@ -750,10 +750,10 @@ void TestMExam::checkWhileBusy()
 
 void TestMExam::lateCheckDropped()
 {
-    ExamSpec spec;
-    spec.online = 1;
-    auto first = examRow(spec);
-    auto second = examRow(ExamSpec(), false, QStringLiteral("ffffffffffffffffffffffff"));
+    ExamShape shape;
+    shape.online = 1;
+    auto first = examRow(shape);
+    auto second = examRow(ExamShape(), false, QStringLiteral("ffffffffffffffffffffffff"));
     MExam::CheckDone pending;
     {
         MExam overlay;
@@ -777,11 +777,11 @@ void TestMExam::lateCheckDropped()
 
 void TestMExam::checkAnsweredWhileHidden()
 {
-    ExamSpec spec;
-    spec.online = 1;
-    spec.time = 5;
-    spec.wait = 10;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.online = 1;
+    shape.time = 5;
+    shape.wait = 10;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     QList<MExam::CheckDone> pending;
@@ -809,9 +809,9 @@ void TestMExam::checkAnsweredWhileHidden()
 
 void TestMExam::passedExamSkipsCheck()
 {
-    ExamSpec spec;
-    spec.online = 1;
-    auto row = examRow(spec, true);
+    ExamShape shape;
+    shape.online = 1;
+    auto row = examRow(shape, true);
     MExam overlay;
     attach(overlay);
     int asked = 0;
@@ -822,7 +822,7 @@ void TestMExam::passedExamSkipsCheck()
     QVERIFY(row->active);
 
     // Without anyone to ask, an online exam cannot start.
-    auto open = examRow(spec, false, QStringLiteral("ffffffffffffffffffffffff"));
+    auto open = examRow(shape, false, QStringLiteral("ffffffffffffffffffffffff"));
     MExam alone;
     attach(alone);
     alone.Show(open.get());
@@ -834,9 +834,9 @@ void TestMExam::passedExamSkipsCheck()
 
 void TestMExam::reshowClearsAnswers()
 {
-    ExamSpec spec;
-    spec.questions = 3;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.questions = 3;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     overlay.Show(row.get());
@@ -862,11 +862,11 @@ void TestMExam::reshowClearsAnswers()
 
 void TestMExam::otherExamReplacesContent()
 {
-    ExamSpec spec;
-    spec.time = 3;
-    spec.wait = 10;
-    auto first = examRow(spec);
-    ExamSpec small;
+    ExamShape shape;
+    shape.time = 3;
+    shape.wait = 10;
+    auto first = examRow(shape);
+    ExamShape small;
     small.questions = 2;
     auto second = examRow(small, false, QStringLiteral("ffffffffffffffffffffffff"));
     MExam overlay;
@@ -892,10 +892,10 @@ void TestMExam::otherExamReplacesContent()
 
 void TestMExam::layout()
 {
-    ExamSpec spec;
-    spec.questions = 3;
-    spec.optionCounts = {4, 3, 1};
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.questions = 3;
+    shape.optionCounts = {4, 3, 1};
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     overlay.Folder(QStringLiteral("/course/data"));
@@ -921,7 +921,7 @@ void TestMExam::layout()
     for (int i = 0; i < questions.size(); ++i) {
         QCOMPARE(questions.at(i)->id().toHex(), questionId(i).toLatin1());
         QVERIFY(questions.at(i)->textLabel()->text().contains(QStringLiteral("%1. Question").arg(i + 1)));
-        QCOMPARE(questions.at(i)->group()->buttons().size(), spec.optionCounts.at(i));
+        QCOMPARE(questions.at(i)->group()->buttons().size(), shape.optionCounts.at(i));
     }
     QCOMPARE(overlay.serverErrorLabel()->objectName(), QStringLiteral("error"));
     QCOMPARE(overlay.timeUpLabel()->objectName(), QStringLiteral("error"));
@@ -931,7 +931,7 @@ void TestMExam::layout()
     QCOMPARE(overlay.endButton()->caption()->text(), QStringLiteral("End Exam"));
 
     // An exam without questions can still be taken, and passes.
-    auto empty = examRow(ExamSpec{0, 80, 0, 0, 0, 0, {}}, false, QStringLiteral("ffffffffffffffffffffffff"));
+    auto empty = examRow(ExamShape{0, 80, 0, 0, 0, 0, {}}, false, QStringLiteral("ffffffffffffffffffffffff"));
     QSignalSpy done(&overlay, &MExam::ExamDone);
     overlay.Show(empty.get());
     emit overlay.startButton()->Clicked();
@@ -944,10 +944,10 @@ void TestMExam::layout()
 void TestMExam::windowClicks()
 {
     // Clicks as the window system delivers them, through the drag-to-scroll gesture.
-    ExamSpec spec;
-    spec.questions = 2;
-    spec.mark = 50;
-    auto row = examRow(spec);
+    ExamShape shape;
+    shape.questions = 2;
+    shape.mark = 50;
+    auto row = examRow(shape);
     MExam overlay;
     attach(overlay);
     QSignalSpy done(&overlay, &MExam::ExamDone);

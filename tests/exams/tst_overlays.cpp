@@ -77,7 +77,7 @@ void TestOverlays::itemsReachTheOverlays()
     main.prepare(QString(), pictures);
     QCOMPARE(overlays.exam->folder(), pictures);
 
-    QJsonObject element = examElement(ExamSpec{2, 50, 10, 0, 0, 0, {}});
+    QJsonObject element = examElement(ExamShape{2, 50, 10, 0, 0, 0, {}});
     QJsonArray items = element.value(QStringLiteral("items")).toArray();
     QJsonObject first = items.at(0).toObject();
     first.insert(QStringLiteral("img"), QStringLiteral("q.png"));
