@@ -30,6 +30,8 @@ WSPane::WSPane(QWidget *parent) : WPane(parent)
     outerLayout()->addWidget(m_ring, 1, Qt::AlignCenter);
 
     m_delay.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the search waits the whole delay.
+    m_delay.setTimerType(Qt::PreciseTimer);
     m_delay.setInterval(delayMs);
     connect(&m_delay, &QTimer::timeout, this, &WSPane::expired);
     connect(m_searchButton, &QPushButton::clicked, this, &WSPane::openSearch);
