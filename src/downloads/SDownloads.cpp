@@ -1,5 +1,7 @@
 #include "downloads/SDownloads.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -24,8 +26,10 @@ static QLabel *makeNotice(const QString &text, QWidget *parent)
     notice->setText(text);
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignCenter);
+    // The application style sheet zeroes a label's padding, which would override plain
+    // contents margins; the 15 pixels go into the notice's own style.
     notice->setContentsMargins(15, 15, 15, 15);
-    notice->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102;"));
+    notice->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102; padding: 15px;"));
     return notice;
 }
 
@@ -165,6 +169,9 @@ void SDownloads::Remove(WDownload *row)
     row->deleteLater(); // its own delete button may be what called us
     if (m_rows.isEmpty())
         m_empty->show();
+    // Nothing left to reset once the last failed entry is gone.
+    if (std::none_of(m_rows.cbegin(), m_rows.cend(), [](const WDownload *r) { return r->error > 0; }))
+        m_reset->hide();
 
     // The worker's final report for it takes the queue on (Finished).
     if (row->id == m_current.id && m_inFlight) {

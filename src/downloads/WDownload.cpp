@@ -1,5 +1,6 @@
 #include "downloads/WDownload.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -20,13 +21,27 @@ WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const
     row->addWidget(m_delete);
 
     m_name = new QLabel(this);
-    m_name->setText(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, nameWidth));
     m_name->setToolTip(name);
+    elideName();
+    // The style sheet sets the label's font only once the row is shown.
+    m_name->installEventFilter(this);
     row->addWidget(m_name);
     row->addStretch(1);
 
     m_percent = new QLabel(this);
     row->addWidget(m_percent);
+}
+
+void WDownload::elideName()
+{
+    m_name->setText(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, nameWidth));
+}
+
+bool WDownload::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_name && event->type() == QEvent::FontChange)
+        elideName();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString WDownload::fileName() const

@@ -58,8 +58,13 @@ public:
 signals:
     void removeRequested(WDownload *row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ensureSpinner();
+    // Cuts the name to the width in the label's current font.
+    void elideName();
 
     BButton *m_delete;
     QLabel *m_name;

@@ -52,6 +52,7 @@ private slots:
     void pauseIcon();
     void timerCrossesTheBoundary();
     void entryWithoutCourseFails();
+    void resetButtonGoesWithTheLastFailure();
     void helpOpensTheDownloadsPage();
     void deleteButtonRemovesTheRow();
 
@@ -389,6 +390,21 @@ void TestSDownloads::entryWithoutCourseFails()
     QVERIFY(!page->worker()->busy);
     // It stays in the queue and in the store, for when the course comes back.
     QCOMPARE(QueueFixture::tableRows(), 1);
+}
+
+void TestSDownloads::resetButtonGoesWithTheLastFailure()
+{
+    make();
+    page->Add(QueueFixture::id(7), QueueFixture::id(8), QueueFixture::id(3), 0, 100, QStringLiteral("A"));
+    page->Add(QueueFixture::id(7), QueueFixture::id(8), QueueFixture::id(4), 0, 100, QStringLiteral("B"));
+    page->Window(0, 24); // no course row: both fail at their turn
+    QCOMPARE(page->rows().at(0)->error, int(WDownload::courseMissing));
+    QCOMPARE(page->rows().at(1)->error, int(WDownload::courseMissing));
+    QVERIFY(!page->resetButton()->isHidden());
+    page->Remove(page->rows().first());
+    QVERIFY(!page->resetButton()->isHidden());
+    page->Remove(page->rows().first());
+    QVERIFY(page->resetButton()->isHidden());
 }
 
 void TestSDownloads::helpOpensTheDownloadsPage()
