@@ -437,7 +437,8 @@ void Decoder::setUpAudio(AVStream *stream)
     AVFilterContext *gain = makeFilter(audioGraph, "volume", "avolume",
                                        QStringLiteral("volume=%1").arg(number((options.aamp + 1) * volume)), 649, 650);
 
-    const OutputChoice choice = chooseOutput(playback->sound(), options.audio, audioCodec->ch_layout.nb_channels);
+    const OutputChoice choice = chooseOutput(playback->sound(), options.audio, audioCodec->ch_layout.nb_channels,
+                                             sampleRate);
     AVFilterContext *format = makeFilter(audioGraph, "aformat", "aformat",
                                          QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
                                              .arg(choice.format.sampleRate())

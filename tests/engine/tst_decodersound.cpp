@@ -204,17 +204,25 @@ void TestDecoderSound::deviceFailure_data()
 {
     QTest::addColumn<QAudio::Error>("error");
     QTest::addColumn<int>("detail"); // 0: plays to the end
-    QTest::newRow("input/output error") << QAudio::IOError << 2;
-    QTest::newRow("fatal error") << QAudio::FatalError << 4;
-    QTest::newRow("underrun") << QAudio::UnderrunError << 0;
+    QTest::addColumn<bool>("noDevice");
+    QTest::newRow("input/output error") << QAudio::IOError << 2 << false;
+    QTest::newRow("fatal error") << QAudio::FatalError << 4 << false;
+    QTest::newRow("underrun") << QAudio::UnderrunError << 0 << false;
+    QTest::newRow("no device at all") << QAudio::NoError << 1 << true;
 }
 
 void TestDecoderSound::deviceFailure()
 {
     QFETCH(QAudio::Error, error);
     QFETCH(int, detail);
+    QFETCH(bool, noDevice);
     DecoderRig rig;
-    rig.sound->failAfter(44100, error); // half a second in
+    if (noDevice) {
+        rig.sound->setOutputs({}, -1);
+        rig.sound->setPreferredFormat(QAudioFormat());
+    } else {
+        rig.sound->failAfter(44100, error); // half a second in
+    }
     const bool ended = playThrough(rig, monoId);
     if (detail == 0) {
         QVERIFY(ended);

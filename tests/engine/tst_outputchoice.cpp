@@ -25,6 +25,7 @@ private slots:
     void format();
     void device_data();
     void device();
+    void noDeviceAtAll();
 };
 
 void TestOutputChoice::format_data()
@@ -111,6 +112,21 @@ void TestOutputChoice::device()
     const OutputChoice choice = chooseOutput(sound, prefs, 2);
     QCOMPARE(choice.device.realm, list.at(expected).realm);
     QCOMPARE(choice.device.name, list.at(expected).name);
+}
+
+void TestOutputChoice::noDeviceAtAll()
+{
+    // Nothing to play on: the choice still yields a format the graph can be built for,
+    // so the failure surfaces where the output is opened.
+    CaptureSoundDevice sound;
+    sound.setOutputs({}, -1);
+    sound.setPreferredFormat(QAudioFormat());
+    const OutputChoice choice = chooseOutput(sound, AudioPreferences(), 2, 22050);
+    QVERIFY(choice.device.name.isEmpty());
+    QCOMPARE(choice.format.sampleRate(), 22050);
+    QCOMPARE(choice.format.channelCount(), 2);
+    QCOMPARE(choice.sampleFormat, QByteArray("s16"));
+    QVERIFY(choice.format.isValid());
 }
 
 QTEST_GUILESS_MAIN(TestOutputChoice)

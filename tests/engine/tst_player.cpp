@@ -146,7 +146,7 @@ void TestPlayer::passThrough()
 void TestPlayer::pictureAfterItsAudio()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
     int next = 0;
     QVector<qint64> audioBefore;
     qint64 appended = 0;
@@ -177,7 +177,7 @@ void TestPlayer::pictureAfterItsAudio()
 void TestPlayer::pauseBlocksTheQueue()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
     rig.player.setPlaying(false);
     std::atomic<int> fed{0};
     std::thread feeder([&] {
@@ -203,7 +203,7 @@ void TestPlayer::pauseBlocksTheQueue()
 void TestPlayer::resyncWhilePaused()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
     rig.player.setPlaying(false);
     int next = 0;
     for (int i = 0; i < 3; ++i)
@@ -237,7 +237,7 @@ void TestPlayer::deviceErrors()
     QFETCH(int, detail);
     Rig rig;
     rig.sound->failAfter(640, error);
-    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
     int next = 0;
     std::thread feeder([&] {
         for (int i = 0; i < 30; ++i)
@@ -265,7 +265,7 @@ void TestPlayer::openFailure()
     Rig rig;
     QAudioFormat bad = pcm16(8000, 1);
     bad.setCodec(QStringLiteral("audio/x-unknown"));
-    rig.player.startPlayback({"default", "x"}, bad);
+    rig.player.startPlayback({"default", "Default Output Device"}, bad);
     QTRY_COMPARE(rig.errors.size(), 1);
     QCOMPARE(rig.errors.at(0), (QList<int>{4, 1}));
     QVERIFY(rig.stop.load());
@@ -277,7 +277,7 @@ void TestPlayer::openFailure()
 void TestPlayer::stopFreesEverything()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "x"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
     rig.player.setPlaying(false);
     int next = 0;
     for (int i = 0; i < 10; ++i)

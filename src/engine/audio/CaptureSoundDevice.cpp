@@ -125,7 +125,8 @@ bool CaptureSoundDevice::open(const SoundOutputInfo &d, const QAudioFormat &f, i
     data.clear();
     underrun = false;
     const int bpf = f.bytesPerFrame();
-    if (!f.isValid() || bpf <= 0 || f.codec() != QLatin1String("audio/pcm")) {
+    // Like a real device: only a listed output opens, and only with a usable format.
+    if (!list.contains(d) || !f.isValid() || bpf <= 0 || f.codec() != QLatin1String("audio/pcm")) {
         isOpen = false;
         openFailed = true;
         return false;

@@ -22,7 +22,7 @@ QByteArray normaliseSampleFormat(QAudioFormat &format)
     return "s16";
 }
 
-OutputChoice chooseOutput(const SoundDevice &sound, const AudioPreferences &prefs, int channels)
+OutputChoice chooseOutput(const SoundDevice &sound, const AudioPreferences &prefs, int channels, int sampleRate)
 {
     OutputChoice choice;
     choice.device = sound.defaultOutput();
@@ -38,6 +38,8 @@ OutputChoice chooseOutput(const SoundDevice &sound, const AudioPreferences &pref
     f.setChannelCount(prefs.mono != 0 ? 1 : channels);
     if (prefs.rate != 0)
         f.setSampleRate(prefs.rate);
+    else if (f.sampleRate() <= 0)
+        f.setSampleRate(sampleRate);
 
     if (prefs.sample == QLatin1String("Int16")) {
         f.setSampleType(QAudioFormat::SignedInt);

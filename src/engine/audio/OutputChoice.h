@@ -20,8 +20,11 @@ struct OutputChoice {
     QByteArray sampleFormat; // library name: "s16", "s32", "u8" or "flt"
 };
 
-// Called on the decoder's thread. `channels` is the decoder's channel count.
-OutputChoice chooseOutput(const SoundDevice &sound, const AudioPreferences &prefs, int channels);
+// Called on the decoder's thread. `channels` and `sampleRate` are the decoder's; the rate
+// stands in when the device names none (no device at all), so the graph can still be
+// built and the failure is reported when the output is opened.
+OutputChoice chooseOutput(const SoundDevice &sound, const AudioPreferences &prefs, int channels,
+                          int sampleRate = 44100);
 
 // Sizes the sample type to what the graph can produce and names the library's format.
 QByteArray normaliseSampleFormat(QAudioFormat &format);
