@@ -21,6 +21,7 @@ WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const
     row->addWidget(m_delete);
 
     m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText); // names come from course documents
     m_name->setToolTip(name);
     elideName();
     // The style sheet sets the label's font only once the row is shown.

@@ -180,6 +180,7 @@ void TestSDownloads::longNameIsElided_data()
     QTest::newRow("long") << QStringLiteral("A very long lesson title that cannot possibly fit into two hundred pixels")
                           << true;
     QTest::newRow("farsi long") << QString(80, QChar(0x0633)) << true;
+    QTest::newRow("markup shown as text") << QStringLiteral("<b>Bold</b> & <i>x</i>") << false;
 }
 
 void TestSDownloads::longNameIsElided()
@@ -189,6 +190,7 @@ void TestSDownloads::longNameIsElided()
     WDownload row(1, QueueFixture::id(1), QueueFixture::id(2), QueueFixture::id(3), 0, 10, name);
     const QString shown = row.nameLabel()->text();
     QCOMPARE(row.nameLabel()->toolTip(), name);
+    QCOMPARE(row.nameLabel()->textFormat(), Qt::PlainText);
     QCOMPARE(shown != name, cut);
     QVERIFY(QFontMetrics(row.nameLabel()->font()).horizontalAdvance(shown) <= WDownload::nameWidth);
     if (cut)
