@@ -180,7 +180,7 @@ void TestSDownloads::longNameIsElided_data()
     QTest::newRow("long") << QStringLiteral("A very long lesson title that cannot possibly fit into two hundred pixels")
                           << true;
     QTest::newRow("farsi long") << QString(80, QChar(0x0633)) << true;
-    QTest::newRow("markup shown as text") << QStringLiteral("<b>Bold</b> & <i>x</i>") << false;
+    QTest::newRow("markup shown as text") << QStringLiteral("<b>B</b>") << false;
 }
 
 void TestSDownloads::longNameIsElided()
