@@ -103,7 +103,9 @@ void SDownloads::load()
 {
     QSqlQuery query;
     if (!query.exec(QStringLiteral("SELECT * FROM downloads ORDER BY id"))) {
-        emit dbError(query.lastError());
+        // Reported once the caller has had the chance to connect.
+        const QSqlError error = query.lastError();
+        QTimer::singleShot(0, this, [this, error] { emit dbError(error); });
         return;
     }
     const QSqlRecord record = query.record();

@@ -81,7 +81,8 @@ public:
     QLabel *offNotice() const { return m_off; }
 
 signals:
-    // Reading the queue from the store failed (for Win::DbError).
+    // Reading the queue from the store failed (for Win::DbError); emitted from the event
+    // loop right after construction, so a connection made after `new` receives it.
     void dbError(const QSqlError &error);
 
 private slots:

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
@@ -15,6 +16,8 @@
 #include "downloads/WDownload.h"
 #include "widgets/BButton.h"
 #include "widgets/WLoad.h"
+
+Q_DECLARE_METATYPE(QSqlError)
 
 // Takes the URLs the page asks the desktop to open.
 class UrlSink : public QObject
@@ -55,6 +58,7 @@ private slots:
     void resetButtonGoesWithTheLastFailure();
     void helpOpensTheDownloadsPage();
     void deleteButtonRemovesTheRow();
+    void unreadableQueueIsReported();
 
 private:
     SDownloads *make();
@@ -434,6 +438,22 @@ void TestSDownloads::deleteButtonRemovesTheRow()
     QCOMPARE(page->rows().first()->name, QStringLiteral("Two"));
     QCOMPARE(QueueFixture::tableRows(), 1);
     QTRY_VERIFY(first.isNull());
+}
+
+void TestSDownloads::unreadableQueueIsReported()
+{
+    QSqlQuery().exec(QStringLiteral("ALTER TABLE downloads RENAME TO gone"));
+    make();
+    qRegisterMetaType<QSqlError>();
+    QSignalSpy spy(page, &SDownloads::dbError);
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(spy.first().first().value<QSqlError>().type() != QSqlError::NoError);
+    QVERIFY(page->rows().isEmpty());
+    QVERIFY(!page->emptyNotice()->isHidden());
+    delete page;
+    page = nullptr;
+    QVERIFY(QSqlQuery().exec(QStringLiteral("ALTER TABLE gone RENAME TO downloads")));
 }
 
 QTEST_MAIN(TestSDownloads)
