@@ -38,7 +38,7 @@ void SDownloader::setup()
 {
     m_net = new QNetworkAccessManager(this);
     m_net->setAutoDeleteReplies(true);
-    m_net->setTransferTimeout(transferTimeout);
+    m_net->setTransferTimeout(m_transferTimeout);
     m_file = new QFile(this);
 }
 

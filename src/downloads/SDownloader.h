@@ -42,6 +42,7 @@ public:
 
     // Seams for tests; set before the thread starts.
     void setRetrySteps(int steps) { m_retrySteps = steps; }
+    void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
     static qint64 systemFreeSpace(const QString &path);
 
@@ -91,5 +92,6 @@ private:
 
     // Written before the thread starts, read-only afterwards.
     int m_retrySteps = retrySteps;
+    int m_transferTimeout = transferTimeout;
     FreeSpace m_freeSpace = &SDownloader::systemFreeSpace;
 };

@@ -71,6 +71,8 @@ private slots:
     void removeWhileDownloading();
     void completeBeforeTheReplyEnds();
     void windowEndStopsTheDownload();
+    void windowOffStopsTheDownload();
+    void stalledRequestTimesOut();
     void restartContinuesTheFile();
     void networkFailureRetriesOverHttps();
     void untrustedCertificateFailsLikeANetworkError();
@@ -501,6 +503,49 @@ void TestDownloadQueue::windowEndStopsTheDownload()
     QTest::qWait(200);
     QVERIFY(!page->worker()->busy);
     QCOMPARE(sent().size(), 1);
+}
+
+void TestDownloadQueue::windowOffStopsTheDownload()
+{
+    const QByteArray a = QueueFixture::id(0x6a), b = QueueFixture::id(0x6b);
+    const QByteArray sa = publish(a, false, 300000), sb = publish(b, false, 1000);
+    server->setScript({Fault::trickle(2000, 20)});
+    makePage();
+    add(a, sa.size(), QStringLiteral("A"));
+    add(b, sb.size(), QStringLiteral("B"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(localPath(a)).size() > 0, 10000);
+    page->Window(-1, 0);
+    QVERIFY(!page->offNotice()->isHidden());
+    QVERIFY(page->pauseButton()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->worker()->busy, 10000);
+    QTRY_COMPARE(page->rows().first()->error, -1);
+    QTest::qWait(200);
+    // Neither the interrupted entry nor the next one starts.
+    QCOMPARE(page->rows().size(), 2);
+    QVERIFY(!page->worker()->busy);
+    QCOMPARE(sent().size(), 1);
+    QVERIFY(!QFileInfo::exists(localPath(b)));
+}
+
+void TestDownloadQueue::stalledRequestTimesOut()
+{
+    const QByteArray mid = QueueFixture::id(0x6c);
+    const QByteArray source = publish(mid, false, 100000);
+    // Attempt 0 goes silent after 20000 bytes; 2 is the next plain one (1 is https, which
+    // this server cannot speak, so it times out too).
+    server->setScript({Fault::stall(20000, 60000)}, TestDownloadServer::ByAttempt);
+    auto *worker = new SDownloader;
+    worker->setRetrySteps(1);
+    worker->setTransferTimeout(500);
+    page = new SDownloads(nullptr, worker);
+    page->setClock([this] { return now; });
+    page->Window(0, 24);
+    add(mid, source.size());
+    QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty(), 20000);
+    QCOMPARE(local(mid), source);
+    const QVector<Sent> list = sent();
+    QCOMPARE(list.first(), (Sent{0, 0, 0}));
+    QCOMPARE(list.last(), (Sent{0, 2, 20000}));
 }
 
 void TestDownloadQueue::restartContinuesTheFile()
