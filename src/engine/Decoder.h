@@ -122,7 +122,8 @@ signals:
     void Downloading(int t);
     void Loading(double progress, QString text = QString());
     void Playing(int second, bool seeked = false);
-    // Emitted by the Player's thread; the receiver owns the frame.
+    // Emitted by the Player's thread; the receiver owns the frame (of several receivers,
+    // exactly one may keep or free it). With no receiver the decoder frees it.
     void Paint(AVFrame *frame);
     void Error(int code, int detail = 0, QString text = QString());
 
