@@ -397,6 +397,10 @@
         <source>File Write %1.</source>
         <translation>حدث الخطأ %1 أثناء كتابة الملف.</translation>
     </message>
+    <message>
+        <source>The course of this file is no longer in the library.</source>
+        <translation>لم تعد دورة هذا الملف موجودة في المكتبة.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -515,6 +519,21 @@
     <message>
         <source>Understand</source>
         <translation>فهمت</translation>
+    </message>
+    <message>
+        <source>This course is no longer in the library.</source>
+        <translation>لم تعد هذه الدورة موجودة في المكتبة.</translation>
+    </message>
+</context>
+<context>
+    <name>PowerInhibit</name>
+    <message>
+        <source>A lesson is playing</source>
+        <translation>يجري تشغيل درس</translation>
+    </message>
+    <message>
+        <source>A video is playing</source>
+        <translation>يجري تشغيل فيديو</translation>
     </message>
 </context>
 </TS>

@@ -381,6 +381,10 @@
         <source>File Write %1.</source>
         <translation>Error %1 occurred while writing the file.</translation>
     </message>
+    <message>
+        <source>The course of this file is no longer in the library.</source>
+        <translation>The course of this file is no longer in the library.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -499,6 +503,21 @@
     <message>
         <source>Understand</source>
         <translation>Understand</translation>
+    </message>
+    <message>
+        <source>This course is no longer in the library.</source>
+        <translation>This course is no longer in the library.</translation>
+    </message>
+</context>
+<context>
+    <name>PowerInhibit</name>
+    <message>
+        <source>A lesson is playing</source>
+        <translation>A lesson is playing</translation>
+    </message>
+    <message>
+        <source>A video is playing</source>
+        <translation>A video is playing</translation>
     </message>
 </context>
 </TS>

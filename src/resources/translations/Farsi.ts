@@ -401,6 +401,10 @@
         <source>File Write %1.</source>
         <translation>هنگام نوشتن فایل خطای %1 رخ داد.</translation>
     </message>
+    <message>
+        <source>The course of this file is no longer in the library.</source>
+        <translation>دوره این فایل دیگر در کتابخانه نیست.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -519,6 +523,21 @@
     <message>
         <source>Understand</source>
         <translation>متوجه شدم</translation>
+    </message>
+    <message>
+        <source>This course is no longer in the library.</source>
+        <translation>این دوره دیگر در کتابخانه نیست.</translation>
+    </message>
+</context>
+<context>
+    <name>PowerInhibit</name>
+    <message>
+        <source>A lesson is playing</source>
+        <translation>درسی در حال پخش است</translation>
+    </message>
+    <message>
+        <source>A video is playing</source>
+        <translation>ویدیویی در حال پخش است</translation>
     </message>
 </context>
 </TS>

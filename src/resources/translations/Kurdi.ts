@@ -401,6 +401,10 @@
         <source>File Write %1.</source>
         <translation>لە کاتی نووسینی فایلەکەدا هەڵەی %1 ڕوویدا.</translation>
     </message>
+    <message>
+        <source>The course of this file is no longer in the library.</source>
+        <translation>خولی ئەم فایلە ئیتر لە کتێبخانەکەدا نییە.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -519,6 +523,21 @@
     <message>
         <source>Understand</source>
         <translation>تێگەیشتم</translation>
+    </message>
+    <message>
+        <source>This course is no longer in the library.</source>
+        <translation>ئەم خولە ئیتر لە کتێبخانەکەدا نییە.</translation>
+    </message>
+</context>
+<context>
+    <name>PowerInhibit</name>
+    <message>
+        <source>A lesson is playing</source>
+        <translation>وانەیەک لێدەدرێت</translation>
+    </message>
+    <message>
+        <source>A video is playing</source>
+        <translation>ڤیدیۆیەک لێدەدرێت</translation>
     </message>
 </context>
 </TS>
