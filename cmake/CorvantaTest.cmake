@@ -19,7 +19,7 @@ function(corvanta_add_test name)
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
                     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
   elseif(CORVANTA_SANITIZE STREQUAL "thread")
-    list(APPEND env "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1")
+    list(APPEND env "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
   endif()
   list(APPEND env ${T_ENV})
   if(NOT T_TIMEOUT)
