@@ -34,6 +34,11 @@ Downloader::Downloader()
     thread = new QThread;
     thread->setObjectName(QStringLiteral("Downloader"));
     moveToThread(thread);
+    // The thread's last act, on the thread itself: with the destructor's lock after wait(),
+    // this orders everything the thread did before the object is freed, in a way
+    // ThreadSanitizer can see (QThread::wait it cannot).
+    connect(thread, &QThread::finished, thread, [this] { std::lock_guard<std::mutex> lock(endMutex); },
+            Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
 }
 
@@ -47,6 +52,7 @@ Downloader::~Downloader()
     QMetaObject::invokeMethod(this, "shutdown", Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
+    { std::lock_guard<std::mutex> ended(endMutex); } // see the constructor
     delete thread;
 }
 

@@ -145,6 +145,9 @@ private:
     QString text;
     QThread *returnThread = nullptr; // where the destructor hands this object back
 
+    // Taken by the Downloader's thread as it ends and by the destructor after waiting for it.
+    std::mutex endMutex;
+
     // Downloader's thread only.
     QNetworkAccessManager *network = nullptr;
     QNetworkReply *reply = nullptr;
