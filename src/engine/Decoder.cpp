@@ -13,9 +13,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include <QDir>
@@ -28,11 +26,6 @@ extern "C" {
 #include <cmath>
 
 namespace {
-
-[[noreturn]] void fail(int code, int detail = 0)
-{
-    throw MediaError{code, detail, QString()};
-}
 
 // A fully transparent picture, so the overlay always has its second input even when the
 // course supplies none.
@@ -59,6 +52,11 @@ AVFrame *transparentPicture()
 }
 
 } // namespace
+
+void Decoder::fail(int code, int detail)
+{
+    throw MediaError{code, detail, QString()};
+}
 
 Decoder::Options Decoder::Options::from(const Settings &s)
 {
@@ -233,42 +231,6 @@ void Decoder::setOverlayPictures(const QVector<AVFrame *> &pictures)
     }, Qt::QueuedConnection);
 }
 
-QString Decoder::number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-QString Decoder::audioSourceArgs(int rate, const char *format, quint64 mask, int num, int den)
-{
-    return QStringLiteral("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:time_base=%4/%5")
-        .arg(rate)
-        .arg(QString::fromLatin1(format))
-        .arg(mask, 0, 16)
-        .arg(num)
-        .arg(den);
-}
-
-QString Decoder::videoSourceArgs(int width, int height, int pixelFormat, int sarNum, int sarDen, int num, int den)
-{
-    return QStringLiteral("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
-        .arg(width)
-        .arg(height)
-        .arg(pixelFormat)
-        .arg(sarNum)
-        .arg(sarDen)
-        .arg(num)
-        .arg(den);
-}
-
-QString Decoder::scaleArgs(int width, int height, int quality)
-{
-    const char *flags = quality == 3 ? "neighbor" : quality == 2 ? "bilinear" : "bicubic";
-    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
-        .arg(width)
-        .arg(height)
-        .arg(QLatin1String(flags));
-}
-
 // ---- Opening -------------------------------------------------------------------------
 
 void Decoder::open(const Item &item, const Options &opts, int resume, int stopsAtPlay)
@@ -375,25 +337,6 @@ void Decoder::openContainer(MediaSource &source)
         fail(600);
 }
 
-AVFilterContext *Decoder::makeFilter(AVFilterGraph *graph, const char *filter, const char *name,
-                                     const QString &args, int createError, int initError, int threads,
-                                     int threadType)
-{
-    const AVFilter *type = avfilter_get_by_name(filter);
-    AVFilterContext *ctx = type ? avfilter_graph_alloc_filter(graph, type, name) : nullptr;
-    if (!ctx)
-        fail(createError);
-    if (threads > 0)
-        ctx->nb_threads = threads;
-    if (threadType != 0)
-        ctx->thread_type = threadType;
-    const QByteArray a = args.toUtf8();
-    const int r = avfilter_init_str(ctx, a.isEmpty() ? nullptr : a.constData());
-    if (r < 0)
-        fail(initError, r);
-    return ctx;
-}
-
 void Decoder::setUpAudio(AVStream *stream)
 {
     audioStream = stream;
@@ -415,50 +358,7 @@ void Decoder::setUpAudio(AVStream *stream)
         fail(643, r);
     sampleRate = audioCodec->sample_rate;
 
-    audioGraph = avfilter_graph_alloc();
-    if (!audioGraph)
-        fail(644);
-    audioGraph->nb_threads = 1;
-
-    // A decoder that names only a channel count gets the usual layout for it.
-    quint64 mask = audioCodec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? audioCodec->ch_layout.u.mask : 0;
-    if (mask == 0) {
-        AVChannelLayout layout;
-        av_channel_layout_default(&layout, qMax(1, audioCodec->ch_layout.nb_channels));
-        mask = layout.u.mask;
-    }
-    const char *sampleFormat = av_get_sample_fmt_name(audioCodec->sample_fmt);
-    audioIn = makeFilter(audioGraph, "abuffer", "ain",
-                         audioSourceArgs(sampleRate, sampleFormat ? sampleFormat : "", mask, audioTimeBaseNum,
-                                         audioTimeBaseDen),
-                         645, 646);
-    AVFilterContext *tempo = makeFilter(audioGraph, "atempo", "atempo",
-                                        QStringLiteral("tempo=%1").arg(number(rate)), 647, 648);
-    AVFilterContext *gain = makeFilter(audioGraph, "volume", "avolume",
-                                       QStringLiteral("volume=%1").arg(number((options.aamp + 1) * volume)), 649, 650);
-
-    const OutputChoice choice = chooseOutput(playback->sound(), options.audio, audioCodec->ch_layout.nb_channels,
-                                             sampleRate);
-    AVFilterContext *format = makeFilter(audioGraph, "aformat", "aformat",
-                                         QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
-                                             .arg(choice.format.sampleRate())
-                                             .arg(QString::fromLatin1(choice.sampleFormat))
-                                             .arg(choice.format.channelCount()),
-                                         651, 652);
-    audioOut = makeFilter(audioGraph, "abuffersink", "aout", QString(), 653, 654);
-
-    if (avfilter_link(audioIn, 0, tempo, 0) < 0)
-        fail(655);
-    if (avfilter_link(tempo, 0, gain, 0) < 0)
-        fail(656);
-    if (avfilter_link(gain, 0, format, 0) < 0)
-        fail(657);
-    if (avfilter_link(format, 0, audioOut, 0) < 0)
-        fail(658);
-    r = avfilter_graph_config(audioGraph, nullptr);
-    if (r < 0)
-        fail(659, r);
-
+    const OutputChoice choice = setUpAudioGraph();
     playback->startPlayback(choice.device, choice.format);
 }
 
@@ -483,57 +383,7 @@ void Decoder::setUpVideo(AVStream *stream)
     if (r < 0)
         fail(613, r);
 
-    videoGraph = avfilter_graph_alloc();
-    if (!videoGraph)
-        fail(614);
-    videoGraph->thread_type = AVFILTER_THREAD_SLICE;
-    videoGraph->nb_threads = options.vgpu ? 1 : 4;
-
-    videoIn = makeFilter(videoGraph, "buffer", "vin",
-                         videoSourceArgs(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
-                                         videoCodec->sample_aspect_ratio.num, videoCodec->sample_aspect_ratio.den,
-                                         videoTimeBaseNum, videoTimeBaseDen),
-                         615, 616);
-    const AVFrame *picture = overlayPictures.value(0);
-    if (!picture)
-        fail(617);
-    overlayIn = makeFilter(videoGraph, "buffer", "voin",
-                           videoSourceArgs(picture->width, picture->height, picture->format,
-                                           picture->sample_aspect_ratio.num, picture->sample_aspect_ratio.den,
-                                           videoTimeBaseNum, videoTimeBaseDen),
-                           617, 618);
-    AVFilterContext *over = makeFilter(videoGraph, "overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 619,
-                                       620, 1);
-    if (avfilter_link(videoIn, 0, over, 0) < 0)
-        fail(621);
-    if (avfilter_link(overlayIn, 0, over, 1) < 0)
-        fail(622);
-    videoOut = makeFilter(videoGraph, "buffersink", "vout", QString(), 623, 624);
-
-    if (options.vgpu) {
-        if (avfilter_link(over, 0, videoOut, 0) < 0)
-            fail(631);
-    } else {
-        AVFilterContext *scale = makeFilter(videoGraph, "scale", "vscale",
-                                            scaleArgs(targetWidth, targetHeight, options.vquality), 626, 626, 0,
-                                            AVFILTER_THREAD_SLICE);
-        const AVFilter *formatFilter = avfilter_get_by_name("format");
-        AVFilterContext *format = formatFilter ? avfilter_graph_alloc_filter(videoGraph, formatFilter, "vformat") : nullptr;
-        if (!format)
-            fail(716);
-        r = avfilter_init_str(format, "pix_fmts=rgb32");
-        if (r < 0)
-            fail(627, r);
-        if (avfilter_link(over, 0, scale, 0) < 0)
-            fail(628);
-        if (avfilter_link(scale, 0, format, 0) < 0)
-            fail(629);
-        if (avfilter_link(format, 0, videoOut, 0) < 0)
-            fail(630);
-    }
-    r = avfilter_graph_config(videoGraph, nullptr);
-    if (r < 0)
-        fail(632, r);
+    setUpVideoGraph();
 }
 
 // ---- Decode loop ---------------------------------------------------------------------
@@ -591,38 +441,6 @@ void Decoder::runSeek()
     videoFrameCount = 0;
     seekPending = false;
     seeked = true;
-}
-
-void Decoder::runCommands()
-{
-    char reply[64];
-    if (resizePending && videoGraph && !options.vgpu) {
-        const QByteArray w = QByteArray::number(int(targetWidth));
-        const QByteArray h = QByteArray::number(int(targetHeight));
-        int r = avfilter_graph_send_command(videoGraph, "vscale", "w", w.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(702, r);
-        r = avfilter_graph_send_command(videoGraph, "vscale", "h", h.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(703, r);
-        resizePending = false;
-    }
-    if (ratePending && audioGraph) {
-        const QByteArray a = number(rate).toLatin1();
-        const int r = avfilter_graph_send_command(audioGraph, "atempo", "tempo", a.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(704, r);
-    }
-    if (volumePending && audioGraph) {
-        const QByteArray a = number((options.aamp + 1) * volume).toLatin1();
-        const int r = avfilter_graph_send_command(audioGraph, "avolume", "volume", a.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(705, r);
-    }
-    if (audioGraph) {
-        ratePending = false;
-        volumePending = false;
-    }
 }
 
 void Decoder::audioStep(AVPacket *k)

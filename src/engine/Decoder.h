@@ -149,6 +149,8 @@ private:
     void openContainer(MediaSource &source);
     void setUpAudio(AVStream *stream);
     void setUpVideo(AVStream *stream);
+    OutputChoice setUpAudioGraph();
+    void setUpVideoGraph();
     void decodeLoop(MediaSource &source);
     void runSeek();
     void runCommands();
@@ -156,6 +158,8 @@ private:
     void videoStep(AVPacket *packet);
     void endOfMedia();
     void cleanup();
+    // Ends the opening with the error (code, detail): throws a MediaError.
+    [[noreturn]] static void fail(int code, int detail = 0);
     AVFilterContext *makeFilter(AVFilterGraph *graph, const char *filter, const char *name,
                                 const QString &args, int createError, int initError,
                                 int threads = 0, int threadType = 0);

@@ -19,6 +19,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/reader.cmake AND EXISTS ${CMAKE_CURRENT_LIST
    AND EXISTS ${PROJECT_SOURCE_DIR}/src/store/store.cmake)
   target_sources(corvanta_decoder PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Decoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DecoderGraphs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Decoder.h)
   target_link_libraries(corvanta_decoder PUBLIC corvanta_reader corvanta_tavrel corvanta_store Qt5::Sql)
   set(CORVANTA_HAVE_DECODER ON CACHE INTERNAL "the Decoder is part of corvanta_decoder")
