@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -174,6 +175,13 @@ void MExam::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     m_clockLabel->move(18, height() - 47);
+}
+
+void MExam::wheelEvent(QWheelEvent *event)
+{
+    QScrollArea::wheelEvent(event);
+    // A wheel turned past either end would reach the media area, which takes it for volume.
+    event->accept();
 }
 
 void MExam::ShowItem(QObject *item)

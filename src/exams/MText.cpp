@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextObjectInterface>
+#include <QWheelEvent>
 
 MText::MText(QWidget *parent)
     : QTextBrowser(parent)
@@ -174,4 +175,11 @@ void MText::resizeEvent(QResizeEvent *event)
 {
     fitPictures();
     QTextBrowser::resizeEvent(event);
+}
+
+void MText::wheelEvent(QWheelEvent *event)
+{
+    QTextBrowser::wheelEvent(event);
+    // A wheel turned past either end would reach the media area, which takes it for volume.
+    event->accept();
 }

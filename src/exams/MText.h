@@ -41,6 +41,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void fitPictures();

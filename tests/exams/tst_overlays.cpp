@@ -10,12 +10,16 @@
 #include "exams/WQuestion.h"
 #include "exams/LImage.h"
 #include "player/WMain.h"
+#include "widgets/BButton.h"
 #include "resources/Resources.h"
 #include "store/Settings.h"
 
 #include <QImage>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 class TestOverlays : public QObject
 {
@@ -24,7 +28,33 @@ private slots:
     void initTestCase();
     void placeAndSize();
     void itemsReachTheOverlays();
+    void wheelStaysInOverlay_data();
+    void wheelStaysInOverlay();
 };
+
+// Counts the wheel events that reach the media area itself.
+class WheelCounter : public QObject
+{
+public:
+    int wheels = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++wheels;
+        return false;
+    }
+};
+
+static void turnWheel(QWidget *target, int steps)
+{
+    const QPoint at = target->rect().center();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // As from the window system: only such wheel events travel on to the parents (sendEvent
+    // would clear the mark).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
+}
 
 void TestOverlays::initTestCase()
 {
@@ -115,6 +145,71 @@ void TestOverlays::itemsReachTheOverlays()
     main.hideAll();
     QVERIFY(!overlays.exam->isVisible());
     QVERIFY(!overlays.text->isVisible());
+}
+
+void TestOverlays::wheelStaysInOverlay_data()
+{
+    QTest::addColumn<bool>("exam");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("steps");
+    // Short content cannot scroll at all; long content is turned past its end, or past its
+    // top where it starts.
+    QTest::newRow("short exam") << true << 1 << -3;
+    QTest::newRow("long exam, down") << true << 30 << -3;
+    QTest::newRow("long exam, up") << true << 30 << 3;
+    QTest::newRow("short text") << false << 1 << -3;
+    QTest::newRow("long text, down") << false << 300 << -3;
+    QTest::newRow("long text, up") << false << 300 << 3;
+}
+
+void TestOverlays::wheelStaysInOverlay()
+{
+    QFETCH(bool, exam);
+    QFETCH(int, length);
+    QFETCH(int, steps);
+    WMain main;
+    main.resize(800, 450);
+    main.build();
+    const Overlays overlays = installOverlays(&main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    WheelCounter counter;
+    main.installEventFilter(&counter);
+
+    auto row = examRow(ExamShape{length, 50, 0, 0, 0, 0, {}});
+    const QJsonObject page{{QStringLiteral("_id"), QStringLiteral("00000000000000000000aa01")},
+                           {QStringLiteral("type"), QStringLiteral("txt")},
+                           {QStringLiteral("name"), QStringLiteral("Page")},
+                           {QStringLiteral("stat"), 1},
+                           {QStringLiteral("text"), QStringLiteral("<p>line</p>").repeated(length)}};
+    WText text(2, page, nullptr, nullptr, QString(), nullptr);
+    QAbstractScrollArea *area = nullptr;
+    if (exam) {
+        main.showExam(row.get());
+        emit overlays.exam->startButton()->Clicked();
+        QVERIFY(overlays.exam->endButton()->isVisible());
+        area = overlays.exam;
+    } else {
+        main.showText(&text);
+        area = overlays.text;
+    }
+    QVERIFY(area->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(area->verticalScrollBar()->maximum() > 0, length > 1);
+
+    // To the far end (a turn scrolls a page at most), then on: both the scrolling and the
+    // surplus stay in the overlay.
+    QScrollBar *bar = area->verticalScrollBar();
+    const int end = steps < 0 ? bar->maximum() : bar->minimum();
+    for (int turn = 0; turn < 100 && bar->value() != end; ++turn)
+        turnWheel(area->viewport(), steps);
+    QCOMPARE(bar->value(), end);
+    turnWheel(area->viewport(), steps);
+    turnWheel(area->viewport(), steps);
+    // A wheel over a control inside the exam goes the same way.
+    if (exam)
+        turnWheel(overlays.exam->endButton(), steps);
+    QCOMPARE(counter.wheels, 0);
 }
 
 QTEST_MAIN(TestOverlays)
