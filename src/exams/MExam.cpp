@@ -246,7 +246,9 @@ void MExam::build()
     m_content = new QWidget;
     m_content->setStyleSheet(contentStyle());
     auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(20, 20, 20, 20);
+    // The clock and the media area's side-bar toggle float over the lowest 48 pixels; the
+    // last control must be able to scroll out from under them.
+    column->setContentsMargins(20, 20, 20, 20 + 48);
     column->setSpacing(5);
 
     auto *head = new QWidget(m_content);

@@ -30,6 +30,7 @@ private slots:
     void itemsReachTheOverlays();
     void wheelStaysInOverlay_data();
     void wheelStaysInOverlay();
+    void endClearsFloatingControls();
 };
 
 // Counts the wheel events that reach the media area itself.
@@ -210,6 +211,36 @@ void TestOverlays::wheelStaysInOverlay()
     if (exam)
         turnWheel(overlays.exam->endButton(), steps);
     QCOMPARE(counter.wheels, 0);
+}
+
+void TestOverlays::endClearsFloatingControls()
+{
+    WMain main;
+    main.resize(800, 450);
+    main.build();
+    const Overlays overlays = installOverlays(&main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto row = examRow(ExamShape{12, 50, 10, 0, 0, 0, {}});
+    main.showExam(row.get());
+    emit overlays.exam->startButton()->Clicked();
+    QLabel *clock = overlays.exam->clockLabel();
+    QVERIFY(clock->isVisible());
+    QScrollBar *bar = overlays.exam->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+
+    BLoad *end = overlays.exam->endButton();
+    const QRect button(end->mapTo(&main, QPoint(0, 0)), end->size());
+    const QRect clockRect(clock->mapTo(&main, QPoint(0, 0)), clock->size());
+    const QRect toggleRect = main.sideToggle()->geometry();
+    QVERIFY(main.rect().contains(button));
+    QVERIFY2(!button.intersects(clockRect), qPrintable(QStringLiteral("button bottom %1, clock top %2")
+                                                             .arg(button.bottom()).arg(clockRect.top())));
+    // The button spans the width, so it clears the toggle only by lying above it.
+    QVERIFY2(button.bottom() < toggleRect.top(), qPrintable(QStringLiteral("button bottom %1, toggle top %2")
+                                                                 .arg(button.bottom()).arg(toggleRect.top())));
 }
 
 QTEST_MAIN(TestOverlays)
