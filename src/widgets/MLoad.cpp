@@ -31,6 +31,7 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent)
     m_message = new QLabel(card);
     m_message->setStyleSheet(QStringLiteral("font-size: 14px"));
     m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
     m_message->hide();
     column->addWidget(m_message);
     m_help = new QPushButton(tr("Network Help"), card);
@@ -48,6 +49,34 @@ QUrl MLoad::helpUrl()
     return QUrl(QStringLiteral("https://") + Settings::get().helpBase + QStringLiteral("/player/"));
 }
 
+QString MLoad::breakable(const QString &text)
+{
+    // Well below the card's width at the label's size, and above any ordinary word.
+    constexpr int longWord = 24;
+    QString out;
+    out.reserve(text.size() * 2);
+    int start = 0;
+    while (start < text.size()) {
+        int end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        if (end - start > longWord) {
+            for (int i = start; i < end; ++i) {
+                out += text.at(i);
+                // Not inside a surrogate pair.
+                if (!text.at(i).isHighSurrogate() && i + 1 < end)
+                    out += QChar(0x200B);
+            }
+        } else {
+            out += text.midRef(start, end - start);
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            out += text.at(end++);
+        start = end;
+    }
+    return out;
+}
+
 void MLoad::setProgress(double x, const QString &text)
 {
     if (x >= 1) {
@@ -56,7 +85,7 @@ void MLoad::setProgress(double x, const QString &text)
     }
     m_dismissed = false;
     m_ring->setProgress(x);
-    m_message->setText(text);
+    m_message->setText(breakable(text));
     m_message->setVisible(!text.isEmpty());
     m_help->setVisible(!text.isEmpty());
     show();

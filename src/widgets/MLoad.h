@@ -26,6 +26,9 @@ public:
     QLabel *message() const { return m_message; }
     QPushButton *helpButton() const { return m_help; }
     static QUrl helpUrl();
+    // `text` with a zero-width space after every character of its words longer than a
+    // card's line can hold (addresses), so that word wrap can break them anywhere.
+    static QString breakable(const QString &text);
 
 private:
     bool m_dismissed = true;

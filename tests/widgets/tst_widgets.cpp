@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 
 #include "store/BuildSettings.h"
 #include "store/Settings.h"
@@ -63,6 +64,8 @@ private slots:
     void loadOverlay_data();
     void loadOverlay();
     void loadOverlaySecondDismiss();
+    void loadOverlayWraps_data();
+    void loadOverlayWraps();
     void loadHelpAddress();
 
     void paneDirection_data();
@@ -227,6 +230,49 @@ void TestWidgets::loadOverlay()
         QCOMPARE(load.message()->text(), text);
     }
     QCOMPARE(load.helpButton()->text(), QStringLiteral("Network Help"));
+}
+
+void TestWidgets::loadOverlayWraps_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString address = QStringLiteral("http://127.0.1.3:43210/0a0b0c0d0e0f101112131415/"
+                                           "0a0b0c0d0e0f101112131415L.tavrel");
+    QTest::newRow("long address") << QStringLiteral("Error 5 while downloading from ") + address;
+    QTest::newRow("address alone") << address;
+    QTest::newRow("words") << QStringLiteral("Error 5 while downloading from the second download server again");
+    QTest::newRow("persian and address")
+        << QStringLiteral("خطای ۵ هنگام دریافت از ") + address;
+}
+
+void TestWidgets::loadOverlayWraps()
+{
+    QFETCH(QString, text);
+    QWidget parent;
+    parent.resize(800, 450);
+    MLoad load(&parent);
+    load.setGeometry(parent.rect());
+    load.setProgress(0.3, text);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QLabel *label = load.message();
+    QWidget *card = label->parentWidget();
+    QVERIFY(label->wordWrap());
+    // Nothing of the text is lost, only break chances are added.
+    QCOMPARE(label->text().remove(QChar(0x200B)), text);
+    QVERIFY(card->rect().contains(label->geometry()));
+    // Laid out as the label lays it out, the text keeps inside the label.
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(label->font());
+    QTextOption option(label->alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    doc.setPlainText(label->text());
+    doc.setTextWidth(label->contentsRect().width());
+    QVERIFY2(doc.idealWidth() <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(doc.idealWidth()).arg(label->contentsRect().width())));
+    QVERIFY2(doc.size().height() <= label->contentsRect().height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(doc.size().height()).arg(label->contentsRect().height())));
 }
 
 void TestWidgets::loadOverlaySecondDismiss()
