@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
@@ -47,15 +48,27 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
     nameLabel->setCursor(Qt::PointingHandCursor);
     nameLabel->setToolTip(searchName);
     column->addWidget(nameLabel);
-    descLabel = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + directionMark() + desc
-                               + QStringLiteral("</div>"),
-                           this);
+    descLabel = new QLabel(descMarkup(desc), this);
     descLabel->setObjectName(QStringLiteral("desc"));
     descLabel->setTextFormat(Qt::RichText);
     descLabel->setWordWrap(true);
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     descLabel->setContentsMargins(0, 0, 0, 0);
     column->addWidget(descLabel);
+}
+
+QString WCourse::descMarkup(const QString &desc)
+{
+    // The mark before an opening paragraph would stand in an empty line of its own, and the
+    // paragraph's top margin would add to it: the mark goes inside, the margin goes.
+    static const QRegularExpression opening(QStringLiteral("^\\s*<(p|div)(\\s[^>]*)?>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = opening.match(desc);
+    QString body = directionMark() + desc;
+    if (match.hasMatch())
+        body = QStringLiteral("<%1 style='margin-top: 0'%2>").arg(match.captured(1), match.captured(2))
+               + directionMark() + desc.mid(match.capturedEnd());
+    return QStringLiteral("<div style='line-height: 1.1;'>") + body + QStringLiteral("</div>");
 }
 
 static QAction *labelAction(QMenu *menu, const QString &text, const QString &key)

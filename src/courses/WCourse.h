@@ -30,6 +30,9 @@ public:
     QMenu *BuildMenu();
     virtual void Menu(const QPoint &pos);
 
+    // The description label's rich text for the info document's "desc".
+    static QString descMarkup(const QString &desc);
+
     QString supportAddress() const;
     void ShowStorage();
     void ChangeStorage();

@@ -25,6 +25,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 #include <QtTest>
 
@@ -54,6 +57,8 @@ private slots:
     void order();
     void search();
     void card();
+    void descriptionTop_data();
+    void descriptionTop();
     void longTitle();
     void cardClicks();
     void menuRows();
@@ -224,6 +229,36 @@ void TestSCourses::card()
     QVERIFY(page->Load());
     QCOMPARE(page->cards().first()->nameLabel->text(), QString(QChar(0x200F)) + QStringLiteral("Piano"));
     Settings::get().ltr = true;
+}
+
+void TestSCourses::descriptionTop_data()
+{
+    QTest::addColumn<QString>("desc");
+    QTest::newRow("inline") << QStringLiteral("<b>Keys</b> and more");
+    QTest::newRow("paragraph") << QStringLiteral("<p>Keys</p>");
+    QTest::newRow("paragraphs, capitals") << QStringLiteral("<P class='x'>Keys</P><p>More</p>");
+    QTest::newRow("space, styled paragraph") << QStringLiteral("\n  <p style='color: red'>Keys</p>");
+    QTest::newRow("division") << QStringLiteral("<div>Keys</div>");
+}
+
+void TestSCourses::descriptionTop()
+{
+    QFETCH(QString, desc);
+    addRow(key('1'), QStringLiteral("Piano"), desc, 1, QStringLiteral("/store"));
+    QVERIFY(page->Load());
+    const QString markup = page->cards().first()->descLabel->text();
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setHtml(markup);
+    doc.setTextWidth(300);
+    // The first line with text starts the label, with the direction mark at its head.
+    QTextBlock first = doc.begin();
+    while (first.isValid() && first.text().remove(QChar(0x200E)).trimmed().isEmpty())
+        first = first.next();
+    QVERIFY(first.isValid());
+    QVERIFY2(first.text().startsWith(QChar(0x200E)), qPrintable(markup));
+    QVERIFY2(first.text().contains(QStringLiteral("Keys")), qPrintable(markup));
+    QCOMPARE(doc.documentLayout()->blockBoundingRect(first).top(), 0.0);
 }
 
 void TestSCourses::longTitle()
