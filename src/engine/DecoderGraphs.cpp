@@ -155,13 +155,7 @@ void Decoder::setUpVideoGraph()
         AVFilterContext *scale = makeFilter(videoGraph, "scale", "vscale",
                                             scaleArgs(targetWidth, targetHeight, options.vquality), 626, 626, 0,
                                             AVFILTER_THREAD_SLICE);
-        const AVFilter *formatFilter = avfilter_get_by_name("format");
-        AVFilterContext *format = formatFilter ? avfilter_graph_alloc_filter(videoGraph, formatFilter, "vformat") : nullptr;
-        if (!format)
-            fail(716);
-        const int r = avfilter_init_str(format, "pix_fmts=rgb32");
-        if (r < 0)
-            fail(627, r);
+        AVFilterContext *format = makeFilter(videoGraph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
         if (avfilter_link(over, 0, scale, 0) < 0)
             fail(628);
         if (avfilter_link(scale, 0, format, 0) < 0)
@@ -176,30 +170,24 @@ void Decoder::setUpVideoGraph()
 
 void Decoder::runCommands()
 {
-    char reply[64];
+    const auto send = [](AVFilterGraph *graph, const char *target, const char *command, const QByteArray &value,
+                         int error) {
+        char reply[64];
+        const int r = avfilter_graph_send_command(graph, target, command, value.constData(), reply, sizeof reply, 0);
+        if (r < 0)
+            fail(error, r);
+    };
     if (resizePending && videoGraph && !options.vgpu) {
         const QByteArray w = QByteArray::number(int(targetWidth));
         const QByteArray h = QByteArray::number(int(targetHeight));
-        int r = avfilter_graph_send_command(videoGraph, "vscale", "w", w.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(702, r);
-        r = avfilter_graph_send_command(videoGraph, "vscale", "h", h.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(703, r);
+        send(videoGraph, "vscale", "w", w, 702);
+        send(videoGraph, "vscale", "h", h, 703);
         resizePending = false;
     }
-    if (ratePending && audioGraph) {
-        const QByteArray a = number(rate).toLatin1();
-        const int r = avfilter_graph_send_command(audioGraph, "atempo", "tempo", a.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(704, r);
-    }
-    if (volumePending && audioGraph) {
-        const QByteArray a = number((options.aamp + 1) * volume).toLatin1();
-        const int r = avfilter_graph_send_command(audioGraph, "avolume", "volume", a.constData(), reply, sizeof reply, 0);
-        if (r < 0)
-            fail(705, r);
-    }
+    if (ratePending && audioGraph)
+        send(audioGraph, "atempo", "tempo", number(rate).toLatin1(), 704);
+    if (volumePending && audioGraph)
+        send(audioGraph, "avolume", "volume", number((options.aamp + 1) * volume).toLatin1(), 705);
     if (audioGraph) {
         ratePending = false;
         volumePending = false;
