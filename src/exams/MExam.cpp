@@ -246,9 +246,10 @@ void MExam::build()
     m_content = new QWidget;
     m_content->setStyleSheet(contentStyle());
     auto *column = new QVBoxLayout(m_content);
-    // The clock and the media area's side-bar toggle float over the lowest 48 pixels; the
-    // last control must be able to scroll out from under them.
-    column->setContentsMargins(20, 20, 20, 20 + 48);
+    // The clock and the media area's side-bar toggle float over the lowest 48 pixels, the
+    // title bar's buttons over the highest: the first and the last control must be able to
+    // lie clear of them.
+    column->setContentsMargins(20, 20 + 48, 20, 20 + 48);
     column->setSpacing(5);
 
     auto *head = new QWidget(m_content);

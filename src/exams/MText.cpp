@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QWheelEvent>
 
@@ -125,6 +126,11 @@ void MText::Show(const QString &title, const QString &html)
         cursor.setPosition(picture.position);
         cursor.mergeBlockFormat(around);
     }
+
+    // The title bar's buttons float over the highest 48 pixels; the heading starts below them.
+    QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    root.setTopMargin(doc->documentMargin() + 48);
+    doc->rootFrame()->setFrameFormat(root);
 
     show();
     fitPictures();

@@ -155,8 +155,11 @@ void TestExamScreens::examInProgress()
     QVERIFY(pictureArea.width() > 100);
     QVERIFY(count(shot, pictureArea, [](QRgb c) { return near(c, QColor(0x36, 0x9e, 0xcc)); })
             > pictureArea.width() * pictureArea.height() / 2);
-    // The head's grey box at the top.
-    QVERIFY(near(shot.pixel(40, 25), QColor(0xEE, 0xEE, 0xEE), 3));
+    // The head's grey box at the top, below the room left for the title bar's buttons.
+    const QWidget *head = overlay.content()->findChild<QWidget *>(QStringLiteral("head"));
+    QVERIFY(head);
+    QVERIFY(head->mapTo(&overlay, QPoint(0, 0)).y() >= 48);
+    QVERIFY(near(shot.pixel(head->mapTo(&overlay, QPoint(20, 5))), QColor(0xEE, 0xEE, 0xEE), 3));
     QVERIFY(near(shot.pixel(8, 300), QColor(255, 255, 255), 3));
 }
 
@@ -173,13 +176,14 @@ void TestExamScreens::examResult()
     overlay.questions().at(1)->group()->button(0)->click();
     emit overlay.endButton()->Clicked();
     QVERIFY(row.passed);
-    overlay.verticalScrollBar()->setValue(overlay.verticalScrollBar()->maximum());
-    QTest::qWait(100);
-    const QImage shot = overlay.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    save(shot, QStringLiteral("exam-passed"));
     // The correct options are green in the review.
     auto *answer = overlay.questions().at(1)->findChild<QLabel *>(QStringLiteral("answer"));
     QVERIFY(answer);
+    QTest::qWait(50); // the review's layout first
+    overlay.ensureWidgetVisible(answer);
+    QTest::qWait(100);
+    const QImage shot = overlay.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    save(shot, QStringLiteral("exam-passed"));
     const QRect area(answer->mapTo(&overlay, QPoint(0, 0)), answer->size());
     QVERIFY(count(shot, area, [](QRgb c) { return near(c, QColor(0x00, 0x99, 0x88), 30); }) > 10);
 }
@@ -263,7 +267,10 @@ void TestExamScreens::inTheMediaArea()
     QCOMPARE(overlays.exam->geometry(), QRect(0, 0, 960, 540));
     QVERIFY(overlays.exam->clockLabel()->isVisible());
     QCOMPARE(overlays.exam->clockLabel()->geometry().topLeft(), QPoint(18, 540 - 47));
-    QVERIFY(near(exam.pixel(100, 160), QColor(255, 255, 255), 3));
+    // White page under the grey head.
+    const QWidget *head = overlays.exam->content()->findChild<QWidget *>(QStringLiteral("head"));
+    QVERIFY(head);
+    QVERIFY(near(exam.pixel(head->mapTo(&main, QPoint(80, head->height() + 3))), QColor(255, 255, 255), 3));
 
     const QJsonObject page{{QStringLiteral("_id"), QStringLiteral("00000000000000000000aa02")},
                            {QStringLiteral("type"), QStringLiteral("txt")},

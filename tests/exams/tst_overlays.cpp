@@ -9,12 +9,17 @@
 #include "exams/Overlays.h"
 #include "exams/WQuestion.h"
 #include "exams/LImage.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 #include "widgets/BButton.h"
 #include "resources/Resources.h"
 #include "store/Settings.h"
 
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTemporaryDir>
@@ -31,6 +36,8 @@ private slots:
     void wheelStaysInOverlay_data();
     void wheelStaysInOverlay();
     void endClearsFloatingControls();
+    void topClearsTitleBar_data();
+    void topClearsTitleBar();
 };
 
 // Counts the wheel events that reach the media area itself.
@@ -241,6 +248,55 @@ void TestOverlays::endClearsFloatingControls()
     // The button spans the width, so it clears the toggle only by lying above it.
     QVERIFY2(button.bottom() < toggleRect.top(), qPrintable(QStringLiteral("button bottom %1, toggle top %2")
                                                                  .arg(button.bottom()).arg(toggleRect.top())));
+}
+
+void TestOverlays::topClearsTitleBar_data()
+{
+    QTest::addColumn<bool>("exam");
+    QTest::newRow("exam") << true;
+    QTest::newRow("text") << false;
+}
+
+void TestOverlays::topClearsTitleBar()
+{
+    QFETCH(bool, exam);
+    WMain main;
+    main.resize(800, 450);
+    main.build();
+    const Overlays overlays = installOverlays(&main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto row = examRow(ExamShape{3, 50, 10, 0, 0, 0, {}});
+    const QJsonObject page{{QStringLiteral("_id"), QStringLiteral("00000000000000000000aa01")},
+                           {QStringLiteral("type"), QStringLiteral("txt")},
+                           {QStringLiteral("name"), QStringLiteral("Page")},
+                           {QStringLiteral("stat"), 1},
+                           {QStringLiteral("text"), QStringLiteral("<p>line</p>")}};
+    WText text(2, page, nullptr, nullptr, QString(), nullptr);
+    int top = 0; // where the overlay's first content starts, in the media area
+    if (exam) {
+        main.showExam(row.get());
+        QWidget *head = overlays.exam->content()->findChild<QWidget *>(QStringLiteral("head"));
+        QVERIFY(head);
+        QCoreApplication::processEvents();
+        top = head->mapTo(&main, QPoint(0, 0)).y();
+    } else {
+        main.showText(&text);
+        QCoreApplication::processEvents();
+        QTextDocument *doc = overlays.text->document();
+        top = overlays.text->viewport()->mapTo(&main, QPoint(0, 0)).y()
+              + int(doc->documentLayout()->blockBoundingRect(doc->begin()).top());
+    }
+    QVERIFY(main.head()->isVisible());
+    const QList<QAbstractButton *> buttons = main.head()->findChildren<QAbstractButton *>();
+    QVERIFY(!buttons.isEmpty());
+    for (QAbstractButton *button : buttons) {
+        if (button->isHidden())
+            continue;
+        const int bottom = button->mapTo(&main, QPoint(0, button->height())).y();
+        QVERIFY2(bottom <= top, qPrintable(QStringLiteral("%1 ends at %2, the content starts at %3")
+                                               .arg(button->objectName()).arg(bottom).arg(top)));
+    }
 }
 
 QTEST_MAIN(TestOverlays)
