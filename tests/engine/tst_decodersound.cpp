@@ -39,17 +39,6 @@ double rms(const QByteArray &data, const QAudioFormat &format)
     return n ? std::sqrt(sum / n) : 0.0;
 }
 
-QAudioFormat deviceFormat(int size, QAudioFormat::SampleType type)
-{
-    QAudioFormat f;
-    f.setSampleRate(44100);
-    f.setChannelCount(2);
-    f.setSampleSize(size);
-    f.setSampleType(type);
-    f.setByteOrder(QAudioFormat::LittleEndian);
-    f.setCodec(QStringLiteral("audio/pcm"));
-    return f;
-}
 } // namespace
 
 class TestDecoderSound : public QObject
@@ -165,7 +154,7 @@ void TestDecoderSound::format()
     QFETCH(int, prefSize);
     QFETCH(QAudioFormat::SampleType, prefType);
     DecoderRig rig;
-    rig.sound->setPreferredFormat(deviceFormat(prefSize, prefType));
+    rig.sound->setPreferredFormat(pcmFormat(44100, 2, prefSize, prefType));
     Decoder::Options options = DecoderRig::quiet();
     options.audio.sample = sample;
     options.audio.mono = mono;

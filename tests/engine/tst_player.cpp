@@ -14,18 +14,6 @@ extern "C" {
 
 namespace {
 
-QAudioFormat pcm16(int rate, int channels)
-{
-    QAudioFormat f;
-    f.setSampleRate(rate);
-    f.setChannelCount(channels);
-    f.setSampleSize(16);
-    f.setSampleType(QAudioFormat::SignedInt);
-    f.setByteOrder(QAudioFormat::LittleEndian);
-    f.setCodec(QStringLiteral("audio/pcm"));
-    return f;
-}
-
 // Packed s16 audio whose samples count up from `first`, so order and loss show in the bytes.
 AVFrame *audioFrame(int samples, int channels, int &next)
 {
@@ -124,7 +112,7 @@ void TestPlayer::passThrough()
     QFETCH(int, frames);
     QFETCH(int, samples);
     Rig rig;
-    const QAudioFormat format = pcm16(rate, channels);
+    const QAudioFormat format = pcmFormat(rate, channels);
     rig.player.startPlayback({"default", "Default Output Device"}, format);
     int next = 0;
     for (int i = 0; i < frames; ++i)
@@ -146,7 +134,7 @@ void TestPlayer::passThrough()
 void TestPlayer::pictureAfterItsAudio()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
     int next = 0;
     QVector<qint64> audioBefore;
     qint64 appended = 0;
@@ -177,7 +165,7 @@ void TestPlayer::pictureAfterItsAudio()
 void TestPlayer::pauseBlocksTheQueue()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
     rig.player.setPlaying(false);
     std::atomic<int> fed{0};
     std::thread feeder([&] {
@@ -203,7 +191,7 @@ void TestPlayer::pauseBlocksTheQueue()
 void TestPlayer::resyncWhilePaused()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
     rig.player.setPlaying(false);
     int next = 0;
     for (int i = 0; i < 3; ++i)
@@ -237,7 +225,7 @@ void TestPlayer::deviceErrors()
     QFETCH(int, detail);
     Rig rig;
     rig.sound->failAfter(640, error);
-    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
     int next = 0;
     std::thread feeder([&] {
         for (int i = 0; i < 30; ++i)
@@ -263,7 +251,7 @@ void TestPlayer::deviceErrors()
 void TestPlayer::openFailure()
 {
     Rig rig;
-    QAudioFormat bad = pcm16(8000, 1);
+    QAudioFormat bad = pcmFormat(8000, 1);
     bad.setCodec(QStringLiteral("audio/x-unknown"));
     rig.player.startPlayback({"default", "Default Output Device"}, bad);
     QTRY_COMPARE(rig.errors.size(), 1);
@@ -277,7 +265,7 @@ void TestPlayer::openFailure()
 void TestPlayer::stopFreesEverything()
 {
     Rig rig;
-    rig.player.startPlayback({"default", "Default Output Device"}, pcm16(8000, 1));
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
     rig.player.setPlaying(false);
     int next = 0;
     for (int i = 0; i < 10; ++i)

@@ -30,13 +30,7 @@ void TestQtSound::defaultDeviceIsListed()
 void TestQtSound::pushModeIsPaced()
 {
     QtSoundDevice sound;
-    QAudioFormat f;
-    f.setSampleRate(44100);
-    f.setChannelCount(2);
-    f.setSampleSize(16);
-    f.setSampleType(QAudioFormat::SignedInt);
-    f.setByteOrder(QAudioFormat::LittleEndian);
-    f.setCodec(QStringLiteral("audio/pcm"));
+    const QAudioFormat f = pcmFormat(44100, 2);
     const int tenth = 44100 * 4 / 10;
     QVERIFY(sound.open(sound.defaultOutput(), f, tenth));
     QVERIFY(sound.bufferSize() > 0);

@@ -4,12 +4,7 @@
 CaptureSoundDevice::CaptureSoundDevice()
 {
     list = {{QStringLiteral("default"), QStringLiteral("Default Output Device")}};
-    preferred.setSampleRate(44100);
-    preferred.setChannelCount(2);
-    preferred.setSampleSize(16);
-    preferred.setSampleType(QAudioFormat::SignedInt);
-    preferred.setByteOrder(QAudioFormat::LittleEndian);
-    preferred.setCodec(QStringLiteral("audio/pcm"));
+    preferred = pcmFormat(44100, 2);
     clock.start();
 }
 

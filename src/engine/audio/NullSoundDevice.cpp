@@ -17,14 +17,7 @@ SoundOutputInfo NullSoundDevice::defaultOutput() const
 
 QAudioFormat NullSoundDevice::preferredFormat(const SoundOutputInfo &) const
 {
-    QAudioFormat f;
-    f.setSampleRate(44100);
-    f.setChannelCount(2);
-    f.setSampleSize(16);
-    f.setSampleType(QAudioFormat::SignedInt);
-    f.setByteOrder(QAudioFormat::LittleEndian);
-    f.setCodec(QStringLiteral("audio/pcm"));
-    return f;
+    return pcmFormat(44100, 2);
 }
 
 bool NullSoundDevice::open(const SoundOutputInfo &, const QAudioFormat &f, int bufferBytes)

@@ -24,6 +24,20 @@ struct SoundOutputInfo {
     bool operator==(const SoundOutputInfo &o) const { return realm == o.realm && name == o.name; }
 };
 
+// Interleaved little-endian PCM, the format the capturing and unpaced devices offer.
+inline QAudioFormat pcmFormat(int sampleRate, int channels, int sampleSize = 16,
+                              QAudioFormat::SampleType type = QAudioFormat::SignedInt)
+{
+    QAudioFormat f;
+    f.setSampleRate(sampleRate);
+    f.setChannelCount(channels);
+    f.setSampleSize(sampleSize);
+    f.setSampleType(type);
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    f.setCodec(QStringLiteral("audio/pcm"));
+    return f;
+}
+
 class SoundDevice
 {
 public:
