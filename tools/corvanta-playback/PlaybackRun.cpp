@@ -150,6 +150,14 @@ QString PlaybackRun::start()
 
     connect(decoder.get(), &Decoder::Started, this, [this](MediaItem *, int w, int h) { hasVideo = w > 0 && h > 0; });
     connect(decoder.get(), &Decoder::Playing, this, &PlaybackRun::onPlaying);
+    // At the end the decoder rewinds to the start and may show its first picture before the
+    // queued end report stops it; noted on the decoder's thread, ahead of the rewind.
+    connect(decoder.get(), &Decoder::Playing, this, [this](int second) {
+        if (second == -2) {
+            std::lock_guard<std::mutex> lock(paintMutex);
+            ended = true;
+        }
+    }, Qt::DirectConnection);
     connect(decoder.get(), &Decoder::Error, this, [this](int code, int detail, const QString &text) {
         errors.append(QJsonArray{code, detail, text});
         finish();
@@ -216,6 +224,11 @@ void PlaybackRun::onPaint(AVFrame *frame)
     const qint64 now = clock.elapsed();
     {
         std::unique_lock<std::mutex> lock(paintMutex);
+        if (ended) {
+            lock.unlock();
+            av_frame_free(&frame);
+            return;
+        }
         ++framesShown;
         if (firstPaintMs < 0)
             firstPaintMs = now;

@@ -80,6 +80,7 @@ private:
 
     // Player's thread writes, main thread reads after the decoder stopped or under mutex.
     mutable std::mutex paintMutex;
+    bool ended = false; // the end report was made (decoder's thread); later pictures are the rewind's
     qint64 firstPaintMs = -1;
     qint64 framesShown = 0;
     qint64 maxAudioLag = 0;       // audio bytes taken but not yet written at a picture
