@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/TestDownloadServer.h"
+#include "engine/Downloader.h"
 #include "engine/MediaItem.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <memory>
 #include <mutex>
 
 struct ReaderFixture {
@@ -62,6 +64,24 @@ struct ReaderFixture {
         QDir().mkpath(localFolder());
         QFile::remove(localPath(name));
         return local < 0 || write(localPath(name), source.left(local));
+    }
+
+    // What every reader test stands on: prepare(name, source, local), a download server over
+    // the remote folder that the download hosts point to, a Downloader for the course, and
+    // `file` named after the local copy (not opened yet). False when a step fails.
+    bool serve(const QString &name, const QByteArray &source, int local, std::unique_ptr<TestDownloadServer> &server,
+               std::unique_ptr<Downloader> &downloader, QFile &file)
+    {
+        if (!dir.isValid() || !prepare(name, source, local))
+            return false;
+        server = std::make_unique<TestDownloadServer>(remoteRoot());
+        if (!server->start())
+            return false;
+        server->useForDownloads();
+        downloader = std::make_unique<Downloader>();
+        downloader->setRemoteBase(remoteBase());
+        file.setFileName(localPath(name));
+        return true;
     }
 };
 

@@ -35,17 +35,10 @@ struct Rig {
     bool prepare(int size, int local, QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered)
     {
         source = ReaderFixture::pattern(size, quint32(size) * 7919u);
-        if (!fixture.dir.isValid() || !fixture.prepare(name, source, local))
+        if (!fixture.serve(name, source, local, server, downloader, file))
             return false;
-        server = std::make_unique<TestDownloadServer>(fixture.remoteRoot());
-        if (!server->start())
-            return false;
-        server->useForDownloads();
-        downloader = std::make_unique<Downloader>();
-        downloader->setRemoteBase(fixture.remoteBase());
         QObject::connect(downloader.get(), &Downloader::Written, downloader.get(),
                          [this](qint64 offset, qint64 length) { log.add(offset, length); }, Qt::DirectConnection);
-        file.setFileName(fixture.localPath(name));
         return file.open(mode);
     }
 

@@ -132,16 +132,7 @@ struct Rig {
     bool prepare(int size, int local, QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered)
     {
         bytes = ReaderFixture::pattern(size, quint32(size) ^ 0x5eed5u);
-        if (!fixture.dir.isValid() || !fixture.prepare(name, bytes, local))
-            return false;
-        server = std::make_unique<TestDownloadServer>(fixture.remoteRoot());
-        if (!server->start())
-            return false;
-        server->useForDownloads();
-        downloader = std::make_unique<Downloader>();
-        downloader->setRemoteBase(fixture.remoteBase());
-        file.setFileName(fixture.localPath(name));
-        if (!file.open(mode))
+        if (!fixture.serve(name, bytes, local, server, downloader, file) || !file.open(mode))
             return false;
         source = std::make_unique<MediaSource>(*downloader, file, size, stop, seekPending);
         reports.attach(*source);

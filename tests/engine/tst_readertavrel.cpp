@@ -136,16 +136,8 @@ struct Opening {
 
     bool prepare(const QByteArray &bytes, int local)
     {
-        if (!fixture.dir.isValid() || !fixture.prepare(name, bytes, local))
-            return false;
-        server = std::make_unique<TestDownloadServer>(fixture.remoteRoot());
-        if (!server->start())
-            return false;
-        server->useForDownloads();
-        downloader = std::make_unique<Downloader>();
-        downloader->setRemoteBase(fixture.remoteBase());
-        file.setFileName(fixture.localPath(name));
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        if (!fixture.serve(name, bytes, local, server, downloader, file)
+            || !file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             return false;
         source = std::make_unique<MediaSource>(*downloader, file, bytes.size(), stop, seekPending);
         source->setCacheMiB(1);
