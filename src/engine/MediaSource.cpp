@@ -120,13 +120,14 @@ int64_t MediaSource::seek(int64_t offset, int whence)
 }
 
 // libavformat is C: nothing may unwind through it. A failure is kept for rethrow().
-int MediaSource::readPacket(void *opaque, uint8_t *buffer, int n)
+template <typename Result, typename Call>
+Result MediaSource::guarded(void *opaque, Call call)
 {
     auto *self = static_cast<MediaSource *>(opaque);
     if (self->failure)
         return AVERROR_EXIT;
     try {
-        return self->read(buffer, n);
+        return call(*self);
     } catch (const MediaError &error) {
         self->failure = error;
     } catch (...) {
@@ -135,19 +136,14 @@ int MediaSource::readPacket(void *opaque, uint8_t *buffer, int n)
     return AVERROR_EXIT;
 }
 
+int MediaSource::readPacket(void *opaque, uint8_t *buffer, int n)
+{
+    return guarded<int>(opaque, [=](MediaSource &self) { return self.read(buffer, n); });
+}
+
 int64_t MediaSource::seekPacket(void *opaque, int64_t offset, int whence)
 {
-    auto *self = static_cast<MediaSource *>(opaque);
-    if (self->failure)
-        return AVERROR_EXIT;
-    try {
-        return self->seek(offset, whence);
-    } catch (const MediaError &error) {
-        self->failure = error;
-    } catch (...) {
-        self->failure = MediaError{12, 0, QString()};
-    }
-    return AVERROR_EXIT;
+    return guarded<int64_t>(opaque, [=](MediaSource &self) { return self.seek(offset, whence); });
 }
 
 void MediaSource::rethrow()

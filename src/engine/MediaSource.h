@@ -107,6 +107,9 @@ signals:
 private:
     bool waitForData(); // false when a pending seek ended the wait
     int fileError() const;
+    // The callbacks' body: runs `call` on the source, keeping a failure for rethrow().
+    template <typename Result, typename Call>
+    static Result guarded(void *opaque, Call call);
 
     Downloader &downloader;
     QFile &file;
