@@ -184,7 +184,9 @@ void TestMediaPlay::fileBeingFilled()
     qInfo("buffered part after each report: %s", qPrintable(steps));
     for (int i = 1; i < rig.buffered.size(); ++i)
         QVERIFY(rig.buffered[i] >= rig.buffered[i - 1]);
-    QCOMPARE(QFileInfo(rig.file()).size(), size);
+    // The whole duration counts as buffered once the last packet has begun to arrive, so the
+    // file's last bytes may still be on their way.
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.file()).size(), size, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(rig.paints >= 50, 30000);
     QVERIFY(server.requestCount() >= 1);
 }
