@@ -139,6 +139,25 @@ struct Rig {
         return true;
     }
 
+    // Stalls the server, starts the download and reads 4 KiB at 250 KiB on a thread of its
+    // own, beyond the local bytes, so the read waits; `result` gets the callback's answer.
+    // Null when the download does not start.
+    std::unique_ptr<QThread> stalledRead(int &result)
+    {
+        server->setDefault(Fault::stall(0, 20000));
+        if (!source->startDownload(name, 0))
+            return nullptr;
+        source->seek(250 * 1024, SEEK_SET);
+        readBuffer.fill(0, 4096);
+        std::unique_ptr<QThread> reader(QThread::create([this, &result] {
+            result = MediaSource::readPacket(source.get(), reinterpret_cast<uint8_t *>(readBuffer.data()),
+                                             readBuffer.size());
+        }));
+        reader->start();
+        return reader;
+    }
+    QByteArray readBuffer;
+
     ~Rig()
     {
         stop = true;
@@ -354,15 +373,9 @@ void TestMediaSource::seekEndsWait()
 {
     Rig rig;
     QVERIFY(rig.prepare(2 * MiB, 300 * KiB));
-    rig.server->setDefault(Fault::stall(0, 20000));
-    QVERIFY(rig.source->startDownload(rig.name, 0));
-    rig.source->seek(250 * KiB, SEEK_SET);
     int result = 0;
-    QByteArray buffer(4096, 0);
-    std::unique_ptr<QThread> reader(QThread::create([&] {
-        result = MediaSource::readPacket(rig.source.get(), reinterpret_cast<uint8_t *>(buffer.data()), buffer.size());
-    }));
-    reader->start();
+    const std::unique_ptr<QThread> reader = rig.stalledRead(result);
+    QVERIFY(reader);
     QTRY_VERIFY_WITH_TIMEOUT(rig.reports.loadCount >= 1, 5000);
     QVERIFY(!reader->isFinished());
     rig.seekPending = true;
@@ -379,15 +392,9 @@ void TestMediaSource::stopEndsWait()
 {
     Rig rig;
     QVERIFY(rig.prepare(2 * MiB, 300 * KiB));
-    rig.server->setDefault(Fault::stall(0, 20000));
-    QVERIFY(rig.source->startDownload(rig.name, 0));
-    rig.source->seek(250 * KiB, SEEK_SET);
     int result = 0;
-    uint8_t buffer[4096];
-    std::unique_ptr<QThread> reader(QThread::create([&] {
-        result = MediaSource::readPacket(rig.source.get(), buffer, sizeof buffer);
-    }));
-    reader->start();
+    const std::unique_ptr<QThread> reader = rig.stalledRead(result);
+    QVERIFY(reader);
     QTRY_VERIFY_WITH_TIMEOUT(rig.reports.loadCount >= 1, 5000);
     rig.stop = true;
     QVERIFY(reader->wait(5000));
