@@ -118,7 +118,11 @@ void TestOutboxKill::killedAtRandom()
         child.start(QStringLiteral(CORVANTA_KILLCHILD),
                     {m_database, QString::number(quint32(round + 1) * kNumbersPerRound), QStringLiteral("queue")});
         QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
-        QTest::qWait(random.bounded(20, 420));
+        // Start-up takes its own time (far longer under the sanitizers or a loaded machine):
+        // the random moment counts from the helper's first report, once its start-up re-send
+        // is under way.
+        QVERIFY2(child.waitForReadyRead(30000), child.readAllStandardError().constData());
+        QTest::qWait(random.bounded(0, 400));
         if (child.state() == QProcess::Running) {
             child.kill();
             ++killed;
