@@ -3,13 +3,39 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "store/Settings.h"
 #include "widgets/BButton.h"
+
+namespace {
+// A title longer than the header's room ends in an ellipsis instead of running on under the
+// page's header buttons; text() keeps the whole title.
+class ElidedTitle : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        // Like a plain label: the text's own direction sets its alignment and its order.
+        const bool rtl = text().isRightToLeft();
+        const int flags = QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, alignment())
+                          | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+        style()->drawItemText(&painter, area, flags, palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+} // namespace
 
 WPane::WPane(QWidget *parent) : QWidget(parent)
 {
@@ -33,7 +59,7 @@ WPane::WPane(QWidget *parent) : QWidget(parent)
                          tr("Back to Courses"), 18, 30);
     m_headerRow->addWidget(m_back);
     m_headerRow->addSpacing(3);
-    m_title = new QLabel(m_headerRowWidget);
+    m_title = new ElidedTitle(m_headerRowWidget);
     m_title->setContentsMargins(0, 0, 0, 0);
     m_headerRow->addWidget(m_title);
     m_headerRow->addStretch();

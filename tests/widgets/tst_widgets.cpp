@@ -70,6 +70,8 @@ private slots:
 
     void paneDirection_data();
     void paneDirection();
+    void paneTitleElided_data();
+    void paneTitleElided();
     void searchDelay();
     void searchButtons();
     void closeSearchDropsPendingFilter();
@@ -320,6 +322,56 @@ void TestWidgets::paneDirection()
     QCOMPARE(pane.headerLayout()->contentsMargins(), QMargins(10, 14, 10, 16));
     QCOMPARE(pane.scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(pane.scrollArea()->widget(), pane.content());
+}
+
+void TestWidgets::paneTitleElided_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rtl");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("short") << QStringLiteral("Courses List") << false << true;
+    QTest::newRow("long") << QStringLiteral("A Short Tour of Picture and Sound, Second Edition") << false << false;
+    QTest::newRow("long, right to left") << QStringLiteral("گشتی کوتاه در تصویر و صدا، ویرایش دوم با درس‌های تازه")
+                                         << true << false;
+    QTest::newRow("long, in a right-to-left page")
+        << QStringLiteral("A Short Tour of Picture and Sound, Second Edition") << true << false;
+}
+
+void TestWidgets::paneTitleElided()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, rtl);
+    QFETCH(bool, fits);
+    WPane pane;
+    pane.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    pane.setStyleSheet(QStringLiteral("QLabel {font-size: 17px; font-weight: bold}"));
+    auto *button = new QWidget;
+    button->setFixedSize(30, 30);
+    pane.headerRow()->addWidget(button);
+    pane.title()->setText(text);
+    // The side bar's pages have a fixed width; the header row cannot widen them.
+    pane.setFixedSize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QLabel *title = pane.title();
+    QCOMPARE(title->text(), text);
+    const QRect titleArea(title->mapTo(&pane, QPoint(0, 0)), title->size());
+    const QRect buttonArea(button->mapTo(&pane, QPoint(0, 0)), button->size());
+    QVERIFY(!titleArea.intersects(buttonArea));
+    const int room = title->contentsRect().width();
+    QCOMPARE(title->fontMetrics().horizontalAdvance(text) <= room, fits);
+
+    // What the title shows is what Qt's own elision leaves of it in the room it has.
+    // A plain label beside it, styled by the same sheet.
+    QLabel expected(title->parentWidget());
+    expected.setAlignment(title->alignment());
+    expected.setText(title->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    expected.resize(title->size());
+    expected.show();
+    QCOMPARE(expected.font(), title->font());
+    QCOMPARE(expected.text().endsWith(QChar(0x2026)), !fits);
+    QCOMPARE(title->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+             expected.grab().toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestWidgets::searchDelay()
