@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 
+#include "engine/MediaItem.h"
 #include "widgets/BButton.h"
 #include "widgets/WLoad.h"
 
@@ -47,7 +48,7 @@ bool WDownload::eventFilter(QObject *watched, QEvent *event)
 
 QString WDownload::fileName() const
 {
-    return QString::fromLatin1(mid.toHex()) + (low ? QStringLiteral("L") : QString()) + QStringLiteral(".tavrel");
+    return mediaFileName(mid, low);
 }
 
 void WDownload::ensureSpinner()

@@ -6,6 +6,14 @@
 #include <QString>
 #include <QVector>
 
+// Name of a media file without ".tavrel": the identifier in lower-case hexadecimal, plus "L"
+// for the low-complexity variant.
+inline QString mediaBaseName(const QByteArray &id, bool low)
+{
+    return QString::fromLatin1(id.toHex()) + (low ? QStringLiteral("L") : QString());
+}
+inline QString mediaFileName(const QByteArray &id, bool low) { return mediaBaseName(id, low) + QStringLiteral(".tavrel"); }
+
 struct Chapter {
     QString name;
     int start = 0; // second at which the chapter begins
@@ -27,9 +35,8 @@ struct MediaItem {
 
     bool hasLow() const { return lowSize > 0; }
     QString hexId() const { return QString::fromLatin1(id.toHex()); }
-    // Name without ".tavrel": hexadecimal identifier, plus "L" for the low-complexity file.
-    QString baseName(bool low) const { return hexId() + (low ? QStringLiteral("L") : QString()); }
-    QString fileName(bool low) const { return baseName(low) + QStringLiteral(".tavrel"); }
+    QString baseName(bool low) const { return mediaBaseName(id, low); }
+    QString fileName(bool low) const { return mediaFileName(id, low); }
 };
 
 // Path of a course's media on the download hosts: "/" + lid + "/" + cid + "/" in lower-case

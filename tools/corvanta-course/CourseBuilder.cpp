@@ -2,6 +2,8 @@
 
 #include "tools/corvanta-course/Packing.h"
 
+#include "engine/MediaItem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,9 +157,9 @@ bool CourseBuilder::readItem(const QJsonObject &item, const QString &where)
         element.insert(QStringLiteral("time"), 0);
         Media media;
         media.source = QDir(m_base).filePath(source);
-        media.out = QString::fromLatin1(id.toHex()) + QStringLiteral(".tavrel");
+        media.out = mediaFileName(id, false);
         if (low)
-            media.lowOut = QString::fromLatin1(id.toHex()) + QStringLiteral("L.tavrel");
+            media.lowOut = mediaFileName(id, true);
         media.dataIndex = m_elements.size();
         m_media.append(media);
     } else if (type == QLatin1String("text")) {
