@@ -74,6 +74,7 @@ private slots:
     void modes_data();
     void modes();
     void lateReplyAfterPause();
+    void destroyedBeforeTheReply();
     void noServices();
 
 private:
@@ -166,6 +167,20 @@ void TestPower::lateReplyAfterPause()
     QVERIFY(power.holdsSystem());
     QTRY_COMPARE_WITH_TIMEOUT(screen.held.size(), 0, 10000);
     QCOMPARE(login.held(), 1);
+}
+
+void TestPower::destroyedBeforeTheReply()
+{
+    const uint cookies = screen.next;
+    const int locks = login.what.size();
+    {
+        PowerInhibit power;
+        power.set(PowerInhibit::Display);
+    } // closed before the services' answers were read
+    // Both services hand out their hold after the object is gone; both holds come back.
+    QTRY_VERIFY_WITH_TIMEOUT(screen.next > cookies && login.what.size() > locks, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.held.size(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(login.held(), 0, 10000);
 }
 
 void TestPower::noServices()

@@ -2,14 +2,25 @@
 
 #include "store/BuildSettings.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 
 static const char loginService[] = "org.freedesktop.login1";
 static const char screenService[] = "org.freedesktop.ScreenSaver";
+
+static void unInhibitDisplay(uint cookie)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(screenService),
+                                                       QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                       QLatin1String(screenService), QStringLiteral("UnInhibit"));
+    call << cookie;
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+}
 
 PowerInhibit::PowerInhibit(QObject *parent)
     : QObject(parent)
@@ -81,16 +92,24 @@ void PowerInhibit::requestDisplay()
                                                        QLatin1String(screenService), QStringLiteral("Inhibit"));
     call << QString::fromLatin1(Build::appName) << tr("A video is playing");
     m_displayPending = true;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    // The screen saver keeps a cookie until it is given back, so the answer is awaited even
+    // when this object is gone by then (the item closed at once); the cookie then goes back.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QPointer<PowerInhibit> self(this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self](QDBusPendingCallWatcher *w) {
         w->deleteLater();
-        m_displayPending = false;
         QDBusPendingReply<uint> reply = *w;
+        if (!self) {
+            if (!reply.isError())
+                unInhibitDisplay(reply.value());
+            return;
+        }
+        self->m_displayPending = false;
         if (reply.isError())
             return;
-        m_cookie = reply.value();
-        if ((m_mode & Display) != Display)
-            releaseDisplay();
+        self->m_cookie = reply.value();
+        if ((self->m_mode & Display) != Display)
+            self->releaseDisplay();
     });
 }
 
@@ -98,10 +117,6 @@ void PowerInhibit::releaseDisplay()
 {
     if (!m_cookie)
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(screenService),
-                                                       QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                       QLatin1String(screenService), QStringLiteral("UnInhibit"));
-    call << m_cookie;
+    unInhibitDisplay(m_cookie);
     m_cookie = 0;
-    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
 }
