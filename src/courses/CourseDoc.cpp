@@ -1,5 +1,7 @@
 #include "courses/CourseDoc.h"
 
+#include "engine/MediaItem.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -100,12 +102,12 @@ bool isPlainFileName(const QString &name)
 
 QString mediaFileName(const QByteArray &id, bool low)
 {
-    return hexId(id) + (low ? QStringLiteral("L.tavrel") : QStringLiteral(".tavrel"));
+    return ::mediaFileName(id, low);
 }
 
 QString mediaFilePath(const QString &folder, const QByteArray &id, bool low)
 {
-    return QDir(folder).filePath(mediaFileName(id, low));
+    return QDir(folder).filePath(Doc::mediaFileName(id, low));
 }
 
 QString pictureFolder(const QString &folder)

@@ -4,7 +4,7 @@ add_library(corvanta_coursedoc STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CourseDoc.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseDoc.h
   ${CMAKE_CURRENT_LIST_DIR}/CourseImport.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseImport.h
   ${CMAKE_CURRENT_LIST_DIR}/CourseFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseFiles.h)
-target_link_libraries(corvanta_coursedoc PUBLIC Qt5::Core Qt5::Sql)
+target_link_libraries(corvanta_coursedoc PUBLIC corvanta_mediaitem Qt5::Core Qt5::Sql)
 
 if(TARGET corvanta_widgets AND TARGET corvanta_store)
   set(CMAKE_AUTORCC ON)
