@@ -4,10 +4,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStorageInfo>
-#include <QThread>
 #include <QUrl>
 
+#include "engine/RangeFetch.h"
 #include "store/BuildSettings.h"
 
 SDownloader::SDownloader() = default;
@@ -17,10 +16,7 @@ SDownloader::~SDownloader() = default;
 
 qint64 SDownloader::systemFreeSpace(const QString &path)
 {
-    const QStorageInfo info(path);
-    if (!info.isValid() || !info.isReady())
-        return -1;
-    return info.bytesAvailable();
+    return RangeFetch::volumeOf(path).available;
 }
 
 QString SDownloader::requestUrl(const QString &pattern, int server, int attempt, qint64 bytes)
@@ -83,12 +79,11 @@ void SDownloader::start(int id, const QString &urlPattern, const QString &path, 
 
 void SDownloader::request(int server, int attempt)
 {
-    QNetworkRequest req(QUrl(requestUrl(m_urlPattern, server, attempt, m_file->pos())));
     // A 3xx status names another server; its location is never followed.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = m_net->get(req);
+    const qint64 offset = m_file->pos();
+    QNetworkReply *reply = m_net->get(RangeFetch::request(QUrl(requestUrl(m_urlPattern, server, attempt, offset)), offset));
     m_reply = reply;
+    m_fetch.begin(reply, offset, m_size);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply == m_reply)
             onData();
@@ -109,17 +104,8 @@ void SDownloader::onData()
     QNetworkReply *reply = m_reply;
     if (!running || reply->error() != QNetworkReply::NoError || statusOf(reply) >= 300)
         return;
-    const QByteArray block = reply->readAll();
-    // The system may take part of a block; the rest goes again until a write fails, so the
-    // file's error names the real cause (a full volume, a size limit).
-    qint64 written = 0;
-    while (written < block.size()) {
-        const qint64 n = m_file->write(block.constData() + written, block.size() - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    if (written < block.size()) {
+    const QByteArray block = m_fetch.take();
+    if (RangeFetch::writeAt(*m_file, m_file->pos(), block) < block.size()) {
         m_error = 3;
         reply->abort(); // the end step reports it
         return;
@@ -146,9 +132,7 @@ void SDownloader::onEnd(int server, int attempt)
             return;
         }
         if (h < 300) {
-            for (int step = 0; step < m_retrySteps && running; ++step)
-                QThread::msleep(retryStepMs);
-            if (running) {
+            if (RangeFetch::pause(m_retrySteps * RangeFetch::pauseStepMs, [this] { return bool(running); })) {
                 request(server, attempt + 1);
                 return;
             }

@@ -11,6 +11,8 @@
 // Everything else below belongs to the worker's thread.
 #pragma once
 
+#include "engine/RangeFetch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,8 +29,7 @@ class SDownloader : public QObject
 public:
     // A request that moves no data for this long ends with a network error.
     static constexpr int transferTimeout = 30000;
-    // Pause before retrying after a network failure: steps of 100 ms.
-    static constexpr int retryStepMs = 100;
+    // Pause before retrying after a network failure: steps of RangeFetch::pauseStepMs.
     static constexpr int retrySteps = 150;
     // The media format number sent as "f".
     static constexpr int mediaFormat = 3;
@@ -85,6 +86,7 @@ private:
     QNetworkAccessManager *m_net = nullptr; // created by setup(), freed by shutdown()
     QNetworkReply *m_reply = nullptr;       // the request in flight, or none
     QFile *m_file = nullptr;                // the local file being written; made by setup()
+    RangeFetch m_fetch;                     // the reply in flight's body
     QString m_urlPattern;
     qint64 m_size = 0;                      // complete length of the file
     int m_error = -1;                       // result of the current download

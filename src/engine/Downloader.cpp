@@ -4,12 +4,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -18,15 +16,6 @@
 namespace {
 constexpr qint64 mebibyte = 1048576;
 constexpr int servers = 10; // download servers are numbered 0 to 9
-
-Downloader::Volume storageOf(const QString &filePath)
-{
-    const QStorageInfo storage(QFileInfo(filePath).absolutePath());
-    Downloader::Volume volume;
-    volume.available = storage.isValid() ? storage.bytesAvailable() : -1;
-    volume.root = storage.rootPath();
-    return volume;
-}
 } // namespace
 
 Downloader::Downloader()
@@ -144,7 +133,7 @@ bool Downloader::start(QFile &target, const QString &name, qint64 itemSize, int 
         return true;
     }
 
-    const Volume volume = volumeProbe ? volumeProbe(target.fileName()) : storageOf(target.fileName());
+    const Volume volume = volumeProbe ? volumeProbe(target.fileName()) : RangeFetch::volumeOf(target.fileName());
     const qint64 needed = size - fileBytes;
     if (volume.available >= 0 && volume.available < needed) {
         // Left-to-right mark: the path stays readable inside a right-to-left message.
@@ -210,13 +199,12 @@ void Downloader::request()
                               .arg(Build::clientVersion);
     if (!network)
         network = new QNetworkAccessManager(this);
-    QNetworkRequest get{QUrl(url)};
-    get.setTransferTimeout(transferTimeout(a, s));
     // A 3xx answer means "not here": it removes the server and is never followed.
-    get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    get.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkRequest get = RangeFetch::request(QUrl(url), fileBytes);
+    get.setTransferTimeout(transferTimeout(a, s));
     attempt = a + 1;
     reply = network->get(get);
+    fetch.begin(reply, fileBytes, size);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::onData);
     requestUrl = url;
     requestSlot = slot;
@@ -232,19 +220,18 @@ void Downloader::onData()
         reply->abort();
         return;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status >= 300) {
-        reply->readAll(); // the answer's body is not media; onFinished decides
+    const bool media = reply->error() == QNetworkReply::NoError
+                       && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 300;
+    const QByteArray data = fetch.take(); // a body that is not media is dropped; onFinished decides
+    if (!media)
         return;
-    }
     setStatusText(QString());
-    const QByteArray data = reply->readAll();
     if (data.isEmpty())
         return;
 
     std::unique_lock<std::mutex> lock(fileMutex);
     const qint64 at = fileBytes;
-    const bool written = file->seek(at) && file->write(data) == data.size() && file->flush();
+    const bool written = RangeFetch::writeAt(*file, at, data) == data.size() && file->flush();
     if (written) {
         fileBytes = at + data.size();
         lock.unlock();
@@ -304,8 +291,7 @@ void Downloader::onFinished()
             setStatusText(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
                               .arg(int(e))
                               .arg(url));
-        for (int slept = 0; slept < pause && !stopping; slept += 100)
-            QThread::msleep(100);
+        RangeFetch::pause(pause, [this] { return !stopping; });
         request();
     }
     if (errorCode != 0)

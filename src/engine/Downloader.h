@@ -15,6 +15,8 @@
 // read-ahead buffer outlives the lock.
 #pragma once
 
+#include "engine/RangeFetch.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -44,10 +46,7 @@ public:
     static constexpr int formatNumber = 3; // the "f" query value
 
     // What start() needs to know of the volume that holds the file.
-    struct Volume {
-        qint64 available = 0; // bytes free for this user
-        QString root;         // the volume's root path
-    };
+    using Volume = RangeFetch::Volume;
     using VolumeProbe = std::function<Volume(const QString &filePath)>;
 
     Downloader();
@@ -151,6 +150,7 @@ private:
     // Downloader's thread only.
     QNetworkAccessManager *network = nullptr;
     QNetworkReply *reply = nullptr;
+    RangeFetch fetch; // the reply in flight's body
     // The request in flight: its full address, its server's place in hosts and the list's
     // size when it was sent.
     QString requestUrl;
