@@ -1,6 +1,7 @@
 #include "courses/MError.h"
 
 #include "courses/IconTable.h"
+#include "engine/RangeFetch.h"
 #include "store/Settings.h"
 
 #include <QDesktopServices>
@@ -107,6 +108,9 @@ void MError::Show(int kind, int code, const QString &text)
     case 14:
         present(tr("File Space %1 < %2.").arg(text, number), Retry, QT_TR_NOOP("Err Help"),
                 QStringLiteral("errors#fspace"));
+        return;
+    case fetchStalled:
+        present(tr("DL Stalled."), Retry);
         return;
     case 550:
         present(tr("App UpReq."), 0, QT_TR_NOOP("App DL"), newVersion);

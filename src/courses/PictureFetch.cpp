@@ -69,7 +69,7 @@ void PictureFetch::fetch(const QString &folder, const QString &name, QObject *co
         return;
     }
 
-    QNetworkReply *reply = m_server->get(HomeServer::address(QStringLiteral("img/") + name));
+    QNetworkReply *reply = m_server->get(HomeServer::address(QStringLiteral("img/") + name), HomeServer::ReplyLimit::picture);
     ++m_inFlight;
     connect(reply, &QNetworkReply::finished, this, [this, reply, folder, name, path] {
         const bool written = HomeServer::accepted(reply) && store(path, reply->readAll());

@@ -47,6 +47,12 @@ void SDownloader::start(int id, const QString &urlPattern, const QString &path, 
 {
     m_error = -1;
     m_id = id;
+    // Attempts without progress count on across the controller's restarts of one entry.
+    if (id != m_budgetId) {
+        m_budget.progress();
+        m_budget.setLimit(m_attemptLimit);
+        m_budgetId = id;
+    }
     m_urlPattern = urlPattern;
     m_size = size;
     if (m_file->isOpen())
@@ -105,12 +111,20 @@ void SDownloader::onData()
     if (!running || reply->error() != QNetworkReply::NoError || statusOf(reply) >= 300)
         return;
     const QByteArray block = m_fetch.take();
+    if (m_fetch.refused()) {
+        reply->abort(); // bytes that do not belong at the offset: a server error
+        return;
+    }
     if (RangeFetch::writeAt(*m_file, m_file->pos(), block) < block.size()) {
         m_error = 3;
         reply->abort(); // the end step reports it
         return;
     }
-    emit progress(fraction(), m_id, 0, 0);
+    if (!block.isEmpty())
+        emit progress(fraction(), m_id, 0, 0);
+    // Nothing past the file's size is written; such a body ends as a server error.
+    if (m_fetch.overran())
+        reply->abort();
 }
 
 void SDownloader::onEnd(int server, int attempt)
@@ -120,37 +134,71 @@ void SDownloader::onEnd(int server, int attempt)
     const int h = statusOf(reply);
     reply->deleteLater();
     m_reply = nullptr;
-    const double done = fraction();
+
+    // A complete file is done, however its reply ended (a body past the size is cut and
+    // aborted); a stop or a failed write ends the download as it is.
+    if (m_file->pos() >= m_size || !running || m_error != -1) {
+        end(fraction(), m_error, m_file->error());
+        return;
+    }
+    // A reply that added nothing is a failed attempt, whatever its kind: a run of them
+    // backs off, and too long a run fails the entry.
+    const bool progressed = m_fetch.added() > 0;
+    if (progressed)
+        m_budget.progress();
+    auto failedAttempt = [&](FetchBudget::Failure kind) {
+        if (progressed)
+            return 0;
+        const int pause = m_budget.fail(kind);
+        if (m_budget.spent())
+            m_error = fetchStalled;
+        return pause;
+    };
+    auto keepGoing = [this] { return bool(running); };
 
     // With redirects left to us, Qt finishes a 3xx reply without an error; it still names
     // the server to continue on, so it counts as failed here. Otherwise a server that
     // answers 3xx would be asked again at once, for ever.
     const bool failed = e != QNetworkReply::NoError || (h >= 300 && h <= 399);
-    if (running && failed && m_error == -1) {
-        if (h >= 300 && h <= 399) {
+    if (failed && h >= 300 && h <= 399) {
+        const int pause = failedAttempt(FetchBudget::Moved);
+        if (m_error == -1 && RangeFetch::pause(pause, keepGoing)) {
             request(h - 300, 0);
             return;
         }
-        if (h < 300) {
-            if (RangeFetch::pause(m_retrySteps * RangeFetch::pauseStepMs, [this] { return bool(running); })) {
-                request(server, attempt + 1);
-                return;
-            }
-        } else if (h == 400) {
-            if (m_file->resize(0) && m_file->seek(0)) {
+    } else if (failed && h < 300) {
+        // A network error, or an answer refused for its range.
+        failedAttempt(m_fetch.refused() ? FetchBudget::Refused : FetchBudget::NetworkError);
+        if (m_error == -1 && RangeFetch::pause(m_retrySteps * RangeFetch::pauseStepMs, keepGoing)) {
+            request(server, attempt + 1);
+            return;
+        }
+    } else if (failed && h == 400) {
+        const int pause = failedAttempt(FetchBudget::StartOver);
+        if (m_error == -1) {
+            if (!m_file->resize(0) || !m_file->seek(0)) {
+                m_error = 400;
+            } else if (RangeFetch::pause(pause, keepGoing)) {
                 request(0, 0);
                 return;
             }
-            m_error = 400;
-        } else {
-            m_error = h;
         }
+    } else if (failed) {
+        m_error = h;
+    } else {
+        // Ended cleanly before the file is complete: the entry is interrupted and the
+        // controller takes it up again at once, unless this keeps bringing nothing.
+        const int pause = failedAttempt(FetchBudget::EmptyEnd);
+        if (m_error == -1)
+            RangeFetch::pause(pause, keepGoing);
     }
-    end(done, m_error, m_file->error());
+    end(fraction(), m_error, m_file->error());
 }
 
 void SDownloader::end(double fraction, int error, int fileError)
 {
+    if (error > 0 || fraction >= 1)
+        m_budgetId = -1; // taken up again after a reset: a fresh count
     m_file->close();
     emit progress(fraction, m_id, error, fileError);
     busy = false;

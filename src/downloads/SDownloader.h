@@ -45,6 +45,8 @@ public:
     void setRetrySteps(int steps) { m_retrySteps = steps; }
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
+    // Attempts in a row without a byte before an entry fails with fetchStalled.
+    void setAttemptLimit(int attempts) { m_attemptLimit = attempts; }
     static qint64 systemFreeSpace(const QString &path);
 
     // The address of one request: `pattern` holds "%1" for the scheme suffix ("s" on odd
@@ -87,6 +89,8 @@ private:
     QNetworkReply *m_reply = nullptr;       // the request in flight, or none
     QFile *m_file = nullptr;                // the local file being written; made by setup()
     RangeFetch m_fetch;                     // the reply in flight's body
+    FetchBudget m_budget;                   // attempts without progress of entry m_budgetId
+    int m_budgetId = -1;
     QString m_urlPattern;
     qint64 m_size = 0;                      // complete length of the file
     int m_error = -1;                       // result of the current download
@@ -95,5 +99,6 @@ private:
     // Written before the thread starts, read-only afterwards.
     int m_retrySteps = retrySteps;
     int m_transferTimeout = transferTimeout;
+    int m_attemptLimit = FetchBudget::defaultLimit;
     FreeSpace m_freeSpace = &SDownloader::systemFreeSpace;
 };

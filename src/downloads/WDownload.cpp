@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "engine/MediaItem.h"
+#include "engine/RangeFetch.h"
 #include "widgets/BButton.h"
 #include "widgets/WLoad.h"
 
@@ -109,6 +110,8 @@ QString WDownload::errorText(int error, int fileError)
         return tr("File Write %1.").arg(fileError);
     case courseMissing:
         return tr("The course of this file is no longer in the library.");
+    case fetchStalled:
+        return tr("The server sent nothing more of this file after many tries.");
     default:
         return QString();
     }

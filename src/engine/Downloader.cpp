@@ -78,6 +78,11 @@ void Downloader::setVolumeProbe(VolumeProbe probe)
     volumeProbe = std::move(probe);
 }
 
+void Downloader::setAttemptLimit(int attempts)
+{
+    attemptLimit = attempts;
+}
+
 QVector<int> Downloader::hostList(int hostMask, const std::function<quint32()> &random)
 {
     const int mask = hostMask < 1 ? 1 : hostMask;
@@ -127,6 +132,8 @@ bool Downloader::start(QFile &target, const QString &name, qint64 itemSize, int 
     size = itemSize;
     onBlock = std::move(block);
     format = formatNumber;
+    budget.progress();
+    budget.setLimit(attemptLimit);
     fileBytes = target.size();
     if (fileBytes >= size) {
         ready = true;
@@ -225,26 +232,37 @@ void Downloader::onData()
     const QByteArray data = fetch.take(); // a body that is not media is dropped; onFinished decides
     if (!media)
         return;
-    setStatusText(QString());
-    if (data.isEmpty())
+    if (fetch.refused()) {
+        reply->abort(); // bytes that do not belong at the offset: a server error
         return;
+    }
+    setStatusText(QString());
+    if (!data.isEmpty() && !append(data))
+        return;
+    // Nothing past the item's size is written; such a body ends as a server error.
+    if (fetch.overran())
+        reply->abort();
+}
 
+bool Downloader::append(const QByteArray &data)
+{
     std::unique_lock<std::mutex> lock(fileMutex);
     const qint64 at = fileBytes;
     const bool written = RangeFetch::writeAt(*file, at, data) == data.size() && file->flush();
-    if (written) {
-        fileBytes = at + data.size();
-        lock.unlock();
-        ready = true;
-        emit Written(at, data.size());
-        if (onBlock)
-            onBlock();
-    } else {
+    if (!written) {
         stopping = true;
         errorCode = 13;
         lock.unlock();
         reply->abort();
+        return false;
     }
+    fileBytes = at + data.size();
+    lock.unlock();
+    ready = true;
+    emit Written(at, data.size());
+    if (onBlock)
+        onBlock();
+    return true;
 }
 
 void Downloader::onFinished()
@@ -261,39 +279,64 @@ void Downloader::onFinished()
     done->deleteLater();
 
     // An answer that ends cleanly before the file is complete is treated like a cut
-    // connection: otherwise playback would wait for bytes no request asks for.
+    // connection: otherwise playback would wait for bytes no request asks for. Whatever
+    // ended the reply, a complete file ends the download.
     const bool cleanEnd = e == QNetworkReply::NoError && h <= 299;
-    if (stopping || (cleanEnd && fileBytes >= size)) {
+    if (stopping || fileBytes >= size || fetch.complete()) {
         running = false;
         return;
     }
+    // A reply that added nothing is a failed attempt, whatever its kind; a run of them
+    // backs off, and too long a run ends the download.
+    const bool progressed = fetch.added() > 0;
+    if (progressed)
+        budget.progress();
+    auto failed = [&](FetchBudget::Failure kind) {
+        if (progressed)
+            return 0;
+        const int pause = budget.fail(kind);
+        if (budget.spent())
+            errorCode = fetchStalled;
+        return pause;
+    };
+
     if (!cleanEnd && h >= 300 && h <= 399) {
         if (slot < hosts.size())
             hosts.remove(slot);
-        request();
-    } else if (!cleanEnd && h == 500) {
-        format = formatNumber;
-        fileBytes = 0;
-        bool truncated;
-        {
-            std::lock_guard<std::mutex> lock(fileMutex);
-            truncated = file->resize(0);
-        }
-        if (truncated)
+        const int pause = failed(FetchBudget::Moved);
+        if (errorCode == 0 && RangeFetch::pause(pause, [this] { return !stopping; }))
             request();
-        else
-            errorCode = 13;
+    } else if (!cleanEnd && h == 500) {
+        const int pause = failed(FetchBudget::StartOver);
+        if (errorCode == 0) {
+            format = formatNumber;
+            fileBytes = 0;
+            bool truncated;
+            {
+                std::lock_guard<std::mutex> lock(fileMutex);
+                truncated = file->resize(0);
+            }
+            if (!truncated)
+                errorCode = 13;
+            else if (RangeFetch::pause(pause, [this] { return !stopping; }))
+                request();
+        }
     } else if (!cleanEnd && h > 500) {
         errorCode = h;
     } else {
-        const int pause = retryPause(attempt, s);
-        if (pause > 1000)
-            setStatusText(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
-                              .arg(int(e))
-                              .arg(url));
-        RangeFetch::pause(pause, [this] { return !stopping; });
-        request();
+        // A network error, any other status, a clean but early end, an answer refused for
+        // its range: the pause of the request schedule, which grows by itself.
+        failed(fetch.refused() ? FetchBudget::Refused : FetchBudget::NetworkError);
+        if (errorCode == 0) {
+            const int pause = retryPause(attempt, s);
+            if (pause > 1000)
+                setStatusText(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
+                                  .arg(int(e))
+                                  .arg(url));
+            RangeFetch::pause(pause, [this] { return !stopping; });
+            request();
+        }
     }
-    if (errorCode != 0)
+    if (errorCode != 0 || (stopping && !reply))
         running = false;
 }

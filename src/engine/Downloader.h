@@ -81,6 +81,9 @@ public:
 
     // Replaces the free-space query (tests); the default asks QStorageInfo.
     void setVolumeProbe(VolumeProbe probe);
+    // Attempts in a row without a byte before the download ends with fetchStalled
+    // (FetchBudget::defaultLimit unless set). Decoder's thread, before start().
+    void setAttemptLimit(int attempts);
 
     // Pieces of the request schedule, shared with the tests.
     // Server numbers named by `hostMask` (< 1 = server 0), shuffled with `random`
@@ -107,6 +110,8 @@ private slots:
 private:
     void onData();
     void onFinished();
+    // Writes a block at the file's end under the mutex; false (and error 13) on failure.
+    bool append(const QByteArray &data);
     void setStatusText(const QString &text);
 
     QThread *thread = nullptr;
@@ -135,6 +140,7 @@ private:
 
     QString remoteBase;       // setRemoteBase() on any thread, read by start(); stateMutex
     VolumeProbe volumeProbe;  // decoder's thread only
+    int attemptLimit = FetchBudget::defaultLimit; // decoder's thread only
 
     mutable std::mutex fileMutex;
 
@@ -150,7 +156,8 @@ private:
     // Downloader's thread only.
     QNetworkAccessManager *network = nullptr;
     QNetworkReply *reply = nullptr;
-    RangeFetch fetch; // the reply in flight's body
+    RangeFetch fetch;   // the reply in flight's body
+    FetchBudget budget; // attempts without progress; reset by start() (under stateMutex)
     // The request in flight: its full address, its server's place in hosts and the list's
     // size when it was sent.
     QString requestUrl;

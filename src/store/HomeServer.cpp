@@ -10,6 +10,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <memory>
+
 namespace {
 
 constexpr char kStartCheck = 50;
@@ -101,21 +103,48 @@ bool HomeServer::accepted(const QNetworkReply *reply)
     return status >= 200 && status < 300;
 }
 
-QNetworkReply *HomeServer::post(const QByteArray &body)
+QNetworkReply *HomeServer::post(const QByteArray &body, qint64 limit)
 {
     QNetworkRequest request{QUrl(address())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    return m_client->post(request, body);
+    QNetworkReply *reply = m_client->post(request, body);
+    bound(reply, limit, false);
+    return reply;
 }
 
-QNetworkReply *HomeServer::get(const QUrl &url)
+QNetworkReply *HomeServer::get(const QUrl &url, qint64 limit)
 {
-    return m_client->get(QNetworkRequest(url));
+    QNetworkReply *reply = m_client->get(QNetworkRequest(url));
+    bound(reply, limit, true);
+    return reply;
+}
+
+void HomeServer::bound(QNetworkReply *reply, qint64 limit, bool keep)
+{
+    // One byte more than the limit may wait unread: enough to tell that it was exceeded.
+    reply->setReadBufferSize(limit + 1);
+    auto dropped = std::make_shared<qint64>(0);
+    auto check = [reply, limit, keep, dropped] {
+        if (!reply->isRunning())
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        bool over = announced.isValid() && announced.toLongLong() > limit;
+        if (!over && !keep) {
+            *dropped += reply->readAll().size();
+            over = *dropped > limit;
+        }
+        if (!over && keep)
+            over = reply->bytesAvailable() > limit;
+        if (over)
+            reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
 }
 
 void HomeServer::checkVersion()
 {
-    QNetworkReply *reply = get(address(QStringLiteral("player/")));
+    QNetworkReply *reply = get(address(QStringLiteral("player/")), ReplyLimit::versionText);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (!accepted(reply))
             return;
@@ -148,7 +177,7 @@ void HomeServer::request(const QByteArray &lid, const QByteArray &payload, QObje
     body.append(kFormat);
     body += fixedId(lid);
     body += payload;
-    QNetworkReply *reply = post(body);
+    QNetworkReply *reply = post(body, ReplyLimit::startCheck);
     connect(reply, &QNetworkReply::finished, context ? context : this, [reply, done = std::move(done)] {
         if (done)
             done(int(reply->error()), waitSeconds(reply->rawHeader(QByteArrayLiteral("x-wait"))));

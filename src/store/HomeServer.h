@@ -23,6 +23,16 @@ public:
     // A request that makes no progress for this long fails with a time-out error.
     static constexpr int transferTimeout = 60000;
 
+    // The most body a reply of each kind may bring. A reply that announces or brings more is
+    // aborted while it arrives (it ends with OperationCanceledError), and Qt never holds
+    // more than this of a body unread.
+    struct ReplyLimit {
+        static constexpr qint64 versionText = 256;           // "A-B"
+        static constexpr qint64 startCheck = 16 * 1024;      // only its x-wait header counts
+        static constexpr qint64 outboxAnswer = 16 * 1024;    // never read
+        static constexpr qint64 picture = 4 * 1024 * 1024;   // one course picture
+    };
+
     explicit HomeServer(QObject *parent = nullptr);
     ~HomeServer() override;
 
@@ -52,10 +62,15 @@ public:
     // nor a picture.
     static bool accepted(const QNetworkReply *reply);
 
-    // POST `body` to the home address as "application/octet-stream".
-    QNetworkReply *post(const QByteArray &body);
-    // GET a variant of the home address.
-    QNetworkReply *get(const QUrl &url);
+    // POST `body` to the home address as "application/octet-stream". The answer's body is
+    // read and dropped as it comes, up to `limit` bytes.
+    QNetworkReply *post(const QByteArray &body, qint64 limit);
+    // GET a variant of the home address; the body is kept for the caller, up to `limit` bytes.
+    QNetworkReply *get(const QUrl &url, qint64 limit);
+
+    // Holds `reply` to `limit` body bytes as described at ReplyLimit; with `keep` false the
+    // body is read and dropped as it arrives.
+    static void bound(QNetworkReply *reply, qint64 limit, bool keep);
 
     // Version check: GET "player/?...". Emits versionNotice(1) when a newer version exists and
     // versionNotice(550) when this one is no longer supported; any other reply, and any failed

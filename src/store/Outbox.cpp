@@ -71,7 +71,7 @@ qint64 Outbox::upload(int kind, const QByteArray &lid, const QByteArray &cid, co
 
 void Outbox::send(qint64 id, const QByteArray &body)
 {
-    QNetworkReply *reply = m_server->post(body);
+    QNetworkReply *reply = m_server->post(body, HomeServer::ReplyLimit::outboxAnswer);
     ++m_inFlight;
     connect(reply, &QNetworkReply::finished, this, [this, reply, id] {
         const int error = int(reply->error());

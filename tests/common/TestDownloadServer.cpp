@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 // Lives on the server's thread: the listeners and the connections.
@@ -111,6 +112,11 @@ private:
         request.bytes = ok ? bytes : -1;
         const int attempt = query.queryItemValue(QStringLiteral("r")).toInt(&ok);
         request.attempt = ok ? attempt : -1;
+        for (const QByteArray &header : state->head.left(end).split('\n')) {
+            const int colon = header.indexOf(':');
+            if (colon > 0 && header.left(colon).trimmed().toLower() == "range")
+                request.range = header.mid(colon + 1).trimmed();
+        }
 
         const TestDownloadServer::Fault fault = owner.nextFault(request.attempt, &request.ms);
         answer(socket, state, request, fault);
@@ -136,7 +142,11 @@ private:
         QByteArray body;
         const bool safe = request.path.startsWith(QLatin1Char('/')) && !request.path.contains(QLatin1String(".."));
         QFile file(root + request.path);
-        if (!safe || !file.open(QIODevice::ReadOnly)) {
+        if (safe && file.open(QIODevice::ReadOnly) && fault.kind >= Fault::StaticFile) {
+            rangeAnswer(socket, state, request, fault, file.readAll());
+            return;
+        }
+        if (!safe || !file.isOpen()) {
             request.status = 404;
         } else if (request.bytes < 0 || request.bytes > file.size()) {
             request.status = 416;
@@ -147,6 +157,11 @@ private:
         }
         state->index = owner.record(request);
         QByteArray head = "HTTP/1.1 " + QByteArray::number(request.status) + " Answer\r\n";
+        if (request.status == 200 && fault.kind == Fault::Endless) {
+            socket->write(head + "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+            endless(socket, state, body, fault);
+            return;
+        }
         if (request.status != 200) {
             socket->write(head + "Content-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
@@ -195,6 +210,96 @@ private:
             socket->disconnectFromHost();
             break;
         }
+    }
+
+    // The answers of the range faults, sent whole.
+    void rangeAnswer(QTcpSocket *socket, const std::shared_ptr<Connection> &state, TestDownloadServer::Request request,
+                     const TestDownloadServer::Fault &fault, const QByteArray &content)
+    {
+        using Fault = TestDownloadServer::Fault;
+        const qint64 size = content.size();
+        qint64 from = 0;
+        if (request.range.startsWith("bytes=") && request.range.endsWith('-'))
+            from = request.range.mid(6, request.range.size() - 7).toLongLong();
+        const qint64 asked = fault.kind == Fault::StaticFile ? from : std::max<qint64>(request.bytes, 0);
+        QByteArray head, body;
+        if (fault.kind == Fault::StaticFile && !request.range.isEmpty() && from >= size) {
+            request.status = 416;
+            head = "Content-Range: bytes */" + QByteArray::number(size) + "\r\n";
+        } else if (fault.kind == Fault::StaticFile && !request.range.isEmpty()) {
+            request.status = 206;
+            body = content.mid(int(from));
+            head = "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(size - 1) + '/'
+                   + QByteArray::number(size) + "\r\n";
+        } else if (fault.kind == Fault::StaticFile || fault.kind == Fault::WholeFile) {
+            request.status = 200;
+            body = content;
+        } else if (fault.kind == Fault::Misplaced) {
+            request.status = 206;
+            const qint64 at = std::clamp<qint64>(asked + fault.after, 0, size - 1);
+            body = content.mid(int(at));
+            head = "Content-Range: bytes " + QByteArray::number(at) + '-' + QByteArray::number(size - 1) + '/'
+                   + QByteArray::number(size) + "\r\n";
+        } else {
+            request.status = 200;
+            body = content.mid(int(asked));
+            if (fault.after < 0)
+                body.chop(int(std::min<qint64>(-fault.after, body.size())));
+            else
+                body.append(int(fault.after), char(0x5A));
+        }
+        state->index = owner.record(request);
+        socket->write("HTTP/1.1 " + QByteArray::number(request.status) + " Answer\r\n" + head
+                      + "Content-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\nConnection: close\r\n\r\n");
+        state->sent = body.size();
+        socket->write(body);
+        owner.update(state->index, state->sent, false);
+        socket->disconnectFromHost();
+    }
+
+    // The body, then filler, in pieces of fault.chunk: every fault.ms milliseconds, or
+    // whenever less than a MiB waits in the socket. Ends after fault.after bytes in all.
+    void endless(QTcpSocket *socket, const std::shared_ptr<Connection> &state, const QByteArray &body,
+                 const TestDownloadServer::Fault &fault)
+    {
+        const qint64 limit = fault.after;
+        const int chunk = std::max(fault.chunk, 1);
+        auto piece = [state, body, chunk, limit]() -> QByteArray {
+            const qint64 n = std::min<qint64>(chunk, limit - state->sent);
+            if (n <= 0)
+                return QByteArray();
+            if (state->sent >= body.size())
+                return QByteArray(int(n), char(0xA5));
+            return body.mid(int(state->sent), int(n));
+        };
+        auto sendOne = [this, socket, state, piece]() -> bool {
+            const QByteArray next = piece();
+            if (next.isEmpty()) {
+                socket->disconnectFromHost();
+                return false;
+            }
+            state->sent += next.size();
+            socket->write(next);
+            owner.update(state->index, state->sent, false);
+            return true;
+        };
+        if (fault.ms > 0) {
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [timer, sendOne] {
+                if (!sendOne())
+                    timer->stop();
+            });
+            timer->start(fault.ms);
+            return;
+        }
+        auto refill = [socket, sendOne] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < (1 << 20))
+                if (!sendOne())
+                    break;
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
     }
 
     TestDownloadServer &owner;

@@ -33,13 +33,14 @@ class TestDownloadServer
 {
 public:
     struct Fault {
-        enum Kind { Normal, Status, Cut, Stall, Trickle };
+        enum Kind { Normal, Status, Cut, Stall, Trickle, Endless, StaticFile, WholeFile, Misplaced, Resized };
         Kind kind = Normal;
         int code = 200;    // Status: the status code answered, with an empty body
         qint64 after = 0;  // Cut, Stall: body bytes sent before the cut or the stall;
                            // Trickle: close after this many bytes (0 = send the whole body)
         int ms = 0;        // Stall: silence before the connection is closed; Trickle: interval
-        int chunk = 0;     // Trickle: bytes sent every `ms` milliseconds
+        int chunk = 0;     // Trickle, Endless: bytes sent every `ms` milliseconds
+                           // (Endless with ms 0: as fast as the client takes them)
 
         static Fault normal() { return {}; }
         // 3xx answers carry a Location on the same server ("/moved<path>"), which a client
@@ -51,6 +52,23 @@ public:
         {
             Fault f; f.kind = Trickle; f.chunk = chunk; f.ms = ms; f.after = after; return f;
         }
+        // 200 without a Content-Length: the file from the asked offset, then filler bytes
+        // until the client closes the connection or `limit` bytes in all are out.
+        static Fault endless(int chunk = 65536, int ms = 0, qint64 limit = qint64(1) << 30)
+        {
+            Fault f; f.kind = Endless; f.chunk = chunk; f.ms = ms; f.after = limit; return f;
+        }
+        // Answers as a plain web server does, ignoring the query: "Range: bytes=N-" gives
+        // 206 with "Content-Range: bytes N-<last>/<size>" (416 past the end), no Range 200
+        // with the whole file.
+        static Fault staticFile() { Fault f; f.kind = StaticFile; return f; }
+        // 200 with the whole file, whatever was asked.
+        static Fault wholeFile() { Fault f; f.kind = WholeFile; return f; }
+        // 206 for the offset asked plus `delta`, with the bytes from there.
+        static Fault misplaced(qint64 delta) { Fault f; f.kind = Misplaced; f.after = delta; return f; }
+        // 200 with the bytes from the offset, `delta` bytes fewer (negative) or with filler
+        // bytes added (positive), and a length that says so.
+        static Fault resized(qint64 delta) { Fault f; f.kind = Resized; f.after = delta; return f; }
     };
 
     struct Request {
@@ -58,6 +76,7 @@ public:
         QString path;       // without the query
         QString query;      // as sent, without "?"
         qint64 bytes = -1;  // the "bytes" query value, -1 when absent or not a number
+        QByteArray range;   // the Range header as sent, empty when none
         int attempt = -1;   // the "r" query value
         qint64 ms = 0;      // arrival, milliseconds since start()
         int status = 0;     // the status answered

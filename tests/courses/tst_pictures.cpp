@@ -243,6 +243,8 @@ void TestPictures::failedFetchWritesNothing_data()
     QTest::newRow("302") << "302";
     QTest::newRow("server down") << "down";
     QTest::newRow("reply cut short") << "truncated";
+    QTest::newRow("reply that never ends") << "endless";
+    QTest::newRow("one byte over the limit") << "over";
 }
 
 void TestPictures::failedFetchWritesNothing()
@@ -258,6 +260,19 @@ void TestPictures::failedFetchWritesNothing()
             reply.status = 302;
             reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/login")));
             reply.body = "<html>moved</html>";
+            return reply;
+        });
+    else if (failure == "endless")
+        m_server.setReplier([](const HomeTestServer::Request &) {
+            HomeTestServer::Reply reply;
+            reply.body = "\x89PNG";
+            reply.endless = qint64(2) << 30;
+            return reply;
+        });
+    else if (failure == "over")
+        m_server.setReplier([](const HomeTestServer::Request &) {
+            HomeTestServer::Reply reply;
+            reply.body = QByteArray(int(HomeServer::ReplyLimit::picture) + 1, 'p');
             return reply;
         });
     else
@@ -279,6 +294,8 @@ void TestPictures::failedFetchWritesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
     QVERIFY(!doneReady);
     QCOMPARE(entries(), QStringList());
+    // An answer past the limit was abandoned while it arrived.
+    QVERIFY2(m_server.endlessSent() < 64 * 1024 * 1024, qPrintable(QString::number(m_server.endlessSent())));
 
     // The next opening asks again, and this time the picture arrives.
     if (!m_server.listening())

@@ -23,6 +23,7 @@
 #include "downloads/TlsFront.h"
 #include "downloads/WDownload.h"
 #include "engine/MediaItem.h"
+#include "engine/RangeFetch.h"
 #include "widgets/BButton.h"
 #include "widgets/WLoad.h"
 
@@ -96,6 +97,9 @@ private slots:
     void restartContinuesTheFile();
     void networkFailureRetriesOverHttps();
     void untrustedCertificateFailsLikeANetworkError();
+    void fruitlessRepliesAreBounded_data();
+    void fruitlessRepliesAreBounded();
+    void endlessBody();
 
 private:
     // The remote copy of an item's file; returns its bytes.
@@ -641,6 +645,76 @@ void TestDownloadQueue::untrustedCertificateFailsLikeANetworkError()
     QVERIFY2(retry.isEmpty(), qPrintable(retry));
     QCOMPARE(front.handshakes(), 0);
     QVERIFY(front.connections().contains(true));
+}
+
+void TestDownloadQueue::fruitlessRepliesAreBounded_data()
+{
+    QTest::addColumn<Fault>("answer");
+    QTest::addColumn<bool>("shortRemote"); // the server's copy is shorter than the queued size
+    QTest::newRow("302 for ever") << Fault::status(302) << false;
+    QTest::newRow("300 for ever") << Fault::status(300) << false;
+    QTest::newRow("400 for ever") << Fault::status(400) << false;
+    QTest::newRow("the server's file is shorter") << Fault::normal() << true;
+}
+
+void TestDownloadQueue::fruitlessRepliesAreBounded()
+{
+    QFETCH(Fault, answer);
+    QFETCH(bool, shortRemote);
+    const QByteArray mid = QueueFixture::id(0x7a);
+    const int size = 60000;
+    const QByteArray source = publish(mid, false, size);
+    QVERIFY(QDir().mkpath(course));
+    // The local copy holds everything the server has, so no answer brings a byte.
+    {
+        QFile file(localPath(mid));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(source), qint64(size));
+    }
+    server->setDefault(answer);
+    const int limit = 5;
+    auto *worker = new SDownloader;
+    worker->setRetrySteps(1);
+    worker->setAttemptLimit(limit);
+    page = new SDownloads(nullptr, worker);
+    page->setClock([this] { return now; });
+    page->Window(0, 24);
+    add(mid, shortRemote ? size + 1000 : size * 2);
+    QTRY_COMPARE_WITH_TIMEOUT(page->rows().first()->error, int(fetchStalled), 30000);
+    WDownload *row = page->rows().first();
+    QCOMPARE(row->errorIcon()->toolTip(), QStringLiteral("The server sent nothing more of this file after many tries."));
+    QVERIFY(!page->resetButton()->isHidden());
+    QTRY_VERIFY(!page->worker()->busy);
+    QVERIFY(!server->waitForRequests(server->requestCount() + 1, 500));
+    const QVector<TestDownloadServer::Request> requests = server->requests();
+    QCOMPARE(requests.size(), limit);
+    // Failures of one kind in a row wait longer and longer between them: the pause after
+    // the n-th comes before request n + 1.
+    int pauses = 0;
+    for (int n = 1; n < limit; ++n)
+        pauses += shortRemote ? 0 : FetchBudget::backoff(n);
+    QVERIFY2(requests.last().ms - requests.first().ms >= pauses - 50,
+             qPrintable(QString::number(requests.last().ms - requests.first().ms)));
+    // A 400 starts the file over; otherwise nothing was lost.
+    QCOMPARE(local(mid), answer.code == 400 ? QByteArray() : source);
+}
+
+void TestDownloadQueue::endlessBody()
+{
+    const QByteArray mid = QueueFixture::id(0x7b);
+    const QByteArray source = publish(mid, false, 3 * 1024 * 1024);
+    server->setDefault(Fault::endless());
+    makePage();
+    add(mid, source.size());
+    QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty(), 30000);
+    QTRY_VERIFY(!page->worker()->busy);
+    QCOMPARE(QFileInfo(localPath(mid)).size(), qint64(source.size()));
+    QVERIFY(local(mid) == source);
+    QTRY_VERIFY_WITH_TIMEOUT(server->requests().first().closed, 5000);
+    QVERIFY(server->requests().first().sent < source.size() + 64 * 1024 * 1024);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss / 1024 < 200, qPrintable(QString::number(usage.ru_maxrss / 1024)));
 }
 
 QTEST_MAIN(TestDownloadQueue)

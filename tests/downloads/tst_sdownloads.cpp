@@ -213,6 +213,8 @@ void TestSDownloads::failShowsIconAndText_data()
     QTest::newRow("write") << 3 << 7 << true << QStringLiteral("Error 7 occurred while writing the file.");
     QTest::newRow("no course") << int(WDownload::courseMissing) << 0 << true
                                << QStringLiteral("The course of this file is no longer in the library.");
+    QTest::newRow("no progress") << 15 << 0 << true
+                                 << QStringLiteral("The server sent nothing more of this file after many tries.");
     QTest::newRow("400") << 400 << 0 << true << QString();
     QTest::newRow("404") << 404 << 0 << true << QString();
 }

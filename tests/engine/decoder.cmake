@@ -27,3 +27,9 @@ if(TARGET corvanta_playbackrun AND TARGET corvanta_fixtures AND TARGET corvanta_
   corvanta_add_test(tst_playbackrun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_playbackrun.cpp
     LIBS corvanta_playbackrun corvanta_fixtures corvanta_testserver ${decoder_test_env})
 endif()
+
+# The decoder over the stream reader with servers that send too much and volumes that fill.
+if(CORVANTA_HAVE_DECODER AND TARGET corvanta_fixtures AND TARGET corvanta_testserver)
+  corvanta_add_test(tst_decoderfetch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_decoderfetch.cpp ${CMAKE_CURRENT_LIST_DIR}/DecoderRig.h
+    LIBS corvanta_decoder corvanta_fixtures corvanta_testserver corvanta_tavrelpack ${decoder_test_env})
+endif()

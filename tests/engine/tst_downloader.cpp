@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 using Fault = TestDownloadServer::Fault;
 Q_DECLARE_METATYPE(QVector<int>)
 Q_DECLARE_METATYPE(QVector<Fault>)
@@ -80,6 +82,14 @@ int restartsIn(const QVector<BlockLog::Block> &blocks)
     }
     return restarts;
 }
+
+// The most this process has held in memory so far, in MiB.
+long peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
 } // namespace
 
 class TestDownloader : public QObject
@@ -119,6 +129,12 @@ private slots:
     void cleanShortAnswerContinues();
     void destroyedWhileDownloading();
     void longFaultScript();
+
+    void fruitlessAttemptsEnd_data();
+    void fruitlessAttemptsEnd();
+    void serverErrorForeverIsBounded();
+    void endlessBody_data();
+    void endlessBody();
 };
 
 void TestDownloader::hostList_data()
@@ -659,6 +675,79 @@ void TestDownloader::longFaultScript()
         }
     }
     QCOMPARE(removed.size(), 2);
+}
+
+void TestDownloader::fruitlessAttemptsEnd_data()
+{
+    QTest::addColumn<Fault>("answer");
+    QTest::addColumn<bool>("shortRemote"); // the server's copy ends where the local file does
+    QTest::addColumn<int>("kept");         // local bytes left at the end
+    QTest::newRow("500 for ever") << Fault::status(500) << false << 0;
+    QTest::newRow("404 for ever") << Fault::status(404) << false << 20 * KiB;
+    QTest::newRow("the server's file is shorter") << Fault::normal() << true << 20 * KiB;
+}
+
+void TestDownloader::fruitlessAttemptsEnd()
+{
+    QFETCH(Fault, answer);
+    QFETCH(bool, shortRemote);
+    QFETCH(int, kept);
+    Rig rig;
+    QVERIFY(rig.prepare(100 * KiB, 20 * KiB));
+    if (shortRemote)
+        QVERIFY(ReaderFixture::write(rig.fixture.remotePath(rig.name), rig.source.left(20 * KiB)));
+    rig.server->setDefault(answer);
+    const int limit = 4;
+    rig.downloader->setAttemptLimit(limit);
+    QVERIFY(rig.start(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 20000);
+    QCOMPARE(rig.downloader->error(), int(fetchStalled));
+    QCOMPARE(attemptsOf(rig.server->requests()).size(), limit);
+    QVERIFY(!rig.server->waitForRequests(rig.server->requestCount() + 1, 500));
+    QCOMPARE(rig.local(), rig.source.left(kept));
+}
+
+void TestDownloader::serverErrorForeverIsBounded()
+{
+    Rig rig;
+    QVERIFY(rig.prepare(200 * KiB, 50 * KiB));
+    rig.server->setDefault(Fault::status(500));
+    QVERIFY(rig.start(0));
+    // Each 500 restarts the file at once the first time; a run of them backs off.
+    QTest::qWait(10000);
+    const int asked = attemptsOf(rig.server->requests()).size();
+    QVERIFY2(asked >= 3 && asked <= 12, qPrintable(QString::number(asked)));
+    QVERIFY(rig.downloader->isRunning());
+    QCOMPARE(rig.downloader->error(), 0);
+    rig.downloader->stop();
+}
+
+void TestDownloader::endlessBody_data()
+{
+    QTest::addColumn<int>("local");
+    QTest::newRow("from nothing") << 0;
+    QTest::newRow("from a part") << 300 * KiB;
+}
+
+void TestDownloader::endlessBody()
+{
+    QFETCH(int, local);
+    Rig rig;
+    QVERIFY(rig.prepare(4 * MiB, local));
+    rig.server->setDefault(Fault::endless());
+    rig.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 30000);
+    QCOMPARE(rig.downloader->error(), 0);
+    QCOMPARE(rig.downloader->bytes(), qint64(rig.source.size()));
+    QCOMPARE(rig.local().size(), rig.source.size());
+    QVERIFY(rig.local() == rig.source);
+    // The reader let go soon after the file was complete.
+    const auto requests = rig.server->requests();
+    QCOMPARE(attemptsOf(requests).size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.server->requests().first().closed, 5000);
+    const qint64 sent = rig.server->requests().first().sent;
+    QVERIFY2(sent < rig.source.size() + 64 * MiB, qPrintable(QString::number(sent)));
+    QVERIFY2(peakMiB() < 200, qPrintable(QString::number(peakMiB())));
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)

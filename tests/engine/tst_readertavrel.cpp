@@ -223,6 +223,9 @@ void TestReaderTavrel::streamedPacketsMatch_data()
         << 700000
         << QVector<Fault>{Fault::cut(300000), Fault::status(404), Fault::stall(100000, 4000), Fault::status(500)}
         << Fault::trickle(128 * 1024, 15);
+    // Bytes after the item's end are never taken for media: the last packets read are the
+    // file's own.
+    QTest::newRow("a body that runs on past the end") << 0 << QVector<Fault>{} << Fault::endless(64 * 1024, 15);
 }
 
 void TestReaderTavrel::streamedPacketsMatch()

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -166,17 +168,37 @@ void HomeTestServer::answer(QSslSocket *socket, const Request &request)
 {
     const Reply reply = m_replier ? m_replier(request) : Reply();
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size() + (reply.truncated ? 1000 : 0)) + "\r\n";
+    if (reply.endless == 0)
+        out += "Content-Length: " + QByteArray::number(reply.body.size() + (reply.truncated ? 1000 : 0)) + "\r\n";
     out += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     for (const auto &header : reply.headers)
         out += header.first + ": " + header.second + "\r\n";
     out += "\r\n" + reply.body;
     QPointer<QSslSocket> guard(socket);
-    auto send = [guard, out] {
+    const qint64 endless = reply.endless;
+    auto send = [this, guard, out, endless] {
         if (!guard)
             return;
         guard->write(out);
-        guard->disconnectFromHost();
+        if (endless == 0) {
+            guard->disconnectFromHost();
+            return;
+        }
+        // Keeps about a MiB queued until the client closes or `endless` bytes are out.
+        auto left = std::make_shared<qint64>(endless);
+        auto refill = [this, guard, left] {
+            static const QByteArray piece(65536, 'x');
+            while (guard && *left > 0 && guard->encryptedBytesToWrite() + guard->bytesToWrite() < (1 << 20)) {
+                const qint64 n = std::min<qint64>(*left, piece.size());
+                guard->write(piece.constData(), n);
+                *left -= n;
+                m_endlessSent += n;
+            }
+            if (guard && *left == 0)
+                guard->disconnectFromHost();
+        };
+        connect(guard.data(), &QSslSocket::encryptedBytesWritten, guard.data(), refill);
+        refill();
     };
     if (m_holding)
         m_held.append(send);

@@ -32,6 +32,9 @@ public:
         int delayMs = 0;
         // A Content-Length larger than the body, so the connection closes mid-reply.
         bool truncated = false;
+        // After the body, this many more bytes without a Content-Length, sent as fast as
+        // the client takes them until it goes away: an answer that never ends.
+        qint64 endless = 0;
     };
     using Replier = std::function<Reply(const Request &)>;
 
@@ -59,6 +62,8 @@ public:
     void release();
     const QVector<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Body bytes handed to connections of endless answers so far.
+    qint64 endlessSent() const { return m_endlessSent; }
 
 signals:
     void received(const HomeTestServer::Request &request);
@@ -74,6 +79,7 @@ private:
     Replier m_replier;
     QVector<Request> m_requests;
     QHash<QSslSocket *, QByteArray> m_buffers;
+    qint64 m_endlessSent = 0;
     bool m_holding = false;
     QVector<std::function<void()>> m_held;
 };

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,6 +66,8 @@ private slots:
     void versionReplies_data();
     void versionReplies();
     void versionCheckFailureIgnored();
+    void boundedReplies_data();
+    void boundedReplies();
 
     void startCheck_data();
     void startCheck();
@@ -531,6 +534,60 @@ void TestOutbox::versionReplies()
     if (kind != 0)
         QCOMPARE(notices.first().at(0).toInt(), kind);
     QCOMPARE(m_home->unsupported(), kind == 550);
+}
+
+void TestOutbox::boundedReplies_data()
+{
+    QTest::addColumn<int>("request"); // 0 version check, 1 start check, 2 outbox message
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("endless");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("kind"); // the version notice, 0 = none
+    const int canceled = int(QNetworkReply::OperationCanceledError);
+    const QByteArray atLimit = QByteArray("33-34").leftJustified(int(HomeServer::ReplyLimit::versionText), ' ');
+    const qint64 endless = qint64(2) << 30;
+    QTest::newRow("version text at the limit") << 0 << atLimit << qint64(0) << 0 << 1;
+    QTest::newRow("version text one byte over") << 0 << atLimit + ' ' << qint64(0) << canceled << 0;
+    QTest::newRow("version text that never ends") << 0 << QByteArray("33-34") << endless << canceled << 0;
+    QTest::newRow("start check that never ends") << 1 << QByteArray() << endless << canceled << 0;
+    QTest::newRow("outbox answer at the limit")
+        << 2 << QByteArray(int(HomeServer::ReplyLimit::outboxAnswer), 'a') << qint64(0) << 0 << 0;
+    QTest::newRow("outbox answer that never ends") << 2 << QByteArray() << endless << canceled << 0;
+}
+
+void TestOutbox::boundedReplies()
+{
+    QFETCH(int, request);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, endless);
+    QFETCH(int, error);
+    QFETCH(int, kind);
+    m_server.setReplier([body, endless](const HomeTestServer::Request &) {
+        HomeTestServer::Reply reply;
+        reply.body = body;
+        reply.endless = endless;
+        return reply;
+    });
+    QSignalSpy notices(m_home.get(), &HomeServer::versionNotice);
+    QSignalSpy done(m_home->client(), &QNetworkAccessManager::finished);
+    QObject context;
+    if (request == 0)
+        m_home->checkVersion();
+    else if (request == 1)
+        m_home->request(kLid, "p", &context, [](int, int) {});
+    else
+        QVERIFY(m_outbox->upload(Outbox::WatchedRanges, kLid, kCid, kItem, false) >= 0);
+    QVERIFY(done.wait(20000));
+    auto *reply = done.first().at(0).value<QNetworkReply *>();
+    QCOMPARE(int(reply->error()), error);
+    QCOMPARE(notices.count(), kind == 0 ? 0 : 1);
+    if (request == 2)
+        QTRY_COMPARE(rowCount(), error == 0 ? 0 : 1);
+    // An answer past its limit is abandoned while it arrives, and nothing of it piles up.
+    QVERIFY2(m_server.endlessSent() < 64 * 1024 * 1024, qPrintable(QString::number(m_server.endlessSent())));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss / 1024 < 200, qPrintable(QString::number(usage.ru_maxrss / 1024)));
 }
 
 void TestOutbox::versionCheckFailureIgnored()

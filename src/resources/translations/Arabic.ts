@@ -114,6 +114,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>حدث خطأ غير معروف %1-%2.</translation>
     </message>
+    <message>
+        <source>DL Stalled.</source>
+        <translation>لم ترسل خوادم التنزيل شيئًا آخر من هذا الملف بعد محاولات عديدة. تحقّق من اتصالك وحاول مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -400,6 +404,10 @@
     <message>
         <source>The course of this file is no longer in the library.</source>
         <translation>لم تعد دورة هذا الملف موجودة في المكتبة.</translation>
+    </message>
+    <message>
+        <source>The server sent nothing more of this file after many tries.</source>
+        <translation>لم يرسل الخادم شيئًا آخر من هذا الملف بعد محاولات عديدة.</translation>
     </message>
 </context>
 <context>

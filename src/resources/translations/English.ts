@@ -114,6 +114,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>Unknown error %1-%2 occured.</translation>
     </message>
+    <message>
+        <source>DL Stalled.</source>
+        <translation>The download servers sent nothing more of this file after many tries. Check your connection and try again.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -384,6 +388,10 @@
     <message>
         <source>The course of this file is no longer in the library.</source>
         <translation>The course of this file is no longer in the library.</translation>
+    </message>
+    <message>
+        <source>The server sent nothing more of this file after many tries.</source>
+        <translation>The server sent nothing more of this file after many tries.</translation>
     </message>
 </context>
 <context>

@@ -114,6 +114,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>خطای ناشناخته %1-%2 رخ داد.</translation>
     </message>
+    <message>
+        <source>DL Stalled.</source>
+        <translation>سرورهای دانلود پس از تلاش‌های بسیار چیزی از این فایل نفرستادند. اتصال خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -404,6 +408,10 @@
     <message>
         <source>The course of this file is no longer in the library.</source>
         <translation>دوره این فایل دیگر در کتابخانه نیست.</translation>
+    </message>
+    <message>
+        <source>The server sent nothing more of this file after many tries.</source>
+        <translation>سرور پس از تلاش‌های بسیار چیزی از این فایل نفرستاد.</translation>
     </message>
 </context>
 <context>

@@ -114,6 +114,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>هەڵەیەکی نەناسراو (%1-%2) ڕوویدا.</translation>
     </message>
+    <message>
+        <source>DL Stalled.</source>
+        <translation>ڕاژەکارەکانی داگرتن دوای چەندین هەوڵ هیچی تری ئەم فایلەیان نەنارد. پەیوەندییەکەت بپشکنە و دووبارە هەوڵ بدەوە.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -404,6 +408,10 @@
     <message>
         <source>The course of this file is no longer in the library.</source>
         <translation>خولی ئەم فایلە ئیتر لە کتێبخانەکەدا نییە.</translation>
+    </message>
+    <message>
+        <source>The server sent nothing more of this file after many tries.</source>
+        <translation>ڕاژەکار دوای چەندین هەوڵ هیچی تری ئەم فایلەی نەنارد.</translation>
     </message>
 </context>
 <context>
