@@ -100,6 +100,8 @@ private slots:
     void fruitlessRepliesAreBounded_data();
     void fruitlessRepliesAreBounded();
     void endlessBody();
+    void replyRules_data();
+    void replyRules();
 
 private:
     // The remote copy of an item's file; returns its bytes.
@@ -715,6 +717,50 @@ void TestDownloadQueue::endlessBody()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     QVERIFY2(usage.ru_maxrss / 1024 < 200, qPrintable(QString::number(usage.ru_maxrss / 1024)));
+}
+
+void TestDownloadQueue::replyRules_data()
+{
+    QTest::addColumn<Fault>("first"); // the answer to the first request; later ones are normal
+    QTest::addColumn<bool>("taken");  // its bytes go into the file
+    QTest::newRow("206 at the offset") << Fault::staticFile() << true;
+    QTest::newRow("206 for another offset") << Fault::misplaced(-1000) << false;
+    QTest::newRow("200 with the whole file") << Fault::wholeFile() << true;
+    QTest::newRow("200, a length that fits neither") << Fault::resized(-700) << false;
+}
+
+void TestDownloadQueue::replyRules()
+{
+    QFETCH(Fault, first);
+    QFETCH(bool, taken);
+    const QByteArray mid = QueueFixture::id(0x7c);
+    const QByteArray source = publish(mid, false, 200000);
+    QVERIFY(QDir().mkpath(course));
+    {
+        QFile file(localPath(mid));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(source.left(50000)), qint64(50000));
+    }
+    server->setScript({first}, TestDownloadServer::ByAttempt);
+    // The retry after a refused answer is attempt 1, over https, which this server cannot
+    // speak: it times out, and attempt 2 goes plain again.
+    auto *worker = new SDownloader;
+    worker->setRetrySteps(1);
+    worker->setTransferTimeout(500);
+    page = new SDownloads(nullptr, worker);
+    page->setClock([this] { return now; });
+    page->Window(0, 24);
+    add(mid, source.size());
+    QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty(), 20000);
+    QVERIFY(local(mid) == source);
+    const QVector<TestDownloadServer::Request> requests = server->requests();
+    QCOMPARE(requests.first().range, QByteArray("bytes=50000-"));
+    QCOMPARE(requests.first().query, QStringLiteral("r=0&f=3&v=33&bytes=50000"));
+    // A refused answer appended nothing: the retry asks from the same offset.
+    if (taken)
+        QCOMPARE(sent().size(), 1);
+    else
+        QCOMPARE(sent().last().bytes, qint64(50000));
 }
 
 QTEST_MAIN(TestDownloadQueue)

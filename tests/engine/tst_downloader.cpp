@@ -4,6 +4,7 @@
 #include "engine/Downloader.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
@@ -135,6 +136,9 @@ private slots:
     void serverErrorForeverIsBounded();
     void endlessBody_data();
     void endlessBody();
+    void replyRules_data();
+    void replyRules();
+    void rangeAtTheEndIsComplete();
 };
 
 void TestDownloader::hostList_data()
@@ -748,6 +752,74 @@ void TestDownloader::endlessBody()
     const qint64 sent = rig.server->requests().first().sent;
     QVERIFY2(sent < rig.source.size() + 64 * MiB, qPrintable(QString::number(sent)));
     QVERIFY2(peakMiB() < 200, qPrintable(QString::number(peakMiB())));
+}
+
+void TestDownloader::replyRules_data()
+{
+    QTest::addColumn<int>("local");
+    QTest::addColumn<Fault>("first"); // the answer to the first request; later ones are normal
+    QTest::addColumn<bool>("taken");  // the first answer's bytes go into the file
+    QTest::newRow("206 at the offset") << 100 * KiB << Fault::staticFile() << true;
+    QTest::newRow("206 for another offset") << 100 * KiB << Fault::misplaced(-1000) << false;
+    QTest::newRow("206 past the offset") << 100 * KiB << Fault::misplaced(5000) << false;
+    QTest::newRow("200 with the rest") << 100 * KiB << Fault::normal() << true;
+    QTest::newRow("200 with the whole file") << 100 * KiB << Fault::wholeFile() << true;
+    QTest::newRow("200, a length that fits neither (short)") << 100 * KiB << Fault::resized(-700) << false;
+    QTest::newRow("200, a length that fits neither (long)") << 100 * KiB << Fault::resized(300) << false;
+    QTest::newRow("from byte 0, static server") << 0 << Fault::staticFile() << true;
+}
+
+void TestDownloader::replyRules()
+{
+    QFETCH(int, local);
+    QFETCH(Fault, first);
+    QFETCH(bool, taken);
+    Rig rig;
+    QVERIFY(rig.prepare(300 * KiB, local));
+    rig.server->setScript({first}, TestDownloadServer::ByAttempt);
+    rig.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 15000);
+    QCOMPARE(rig.downloader->error(), 0);
+    QVERIFY(rig.local() == rig.source);
+
+    const auto requests = attemptsOf(rig.server->requests());
+    QCOMPARE(requests.size(), taken ? 1 : 2);
+    // The query stays as it was; the header is there for other servers whenever N > 0.
+    QCOMPARE(requests.first().query, QStringLiteral("bytes=%1&r=0&f=3&v=33").arg(local));
+    QCOMPARE(requests.first().range, local > 0 ? "bytes=" + QByteArray::number(local) + '-' : QByteArray());
+    // A refused answer appended nothing: every block follows on, the first at the offset.
+    const auto blocks = rig.log.all();
+    QVERIFY(!blocks.isEmpty());
+    QCOMPARE(blocks.first().offset, qint64(local));
+    QCOMPARE(restartsIn(blocks), 0);
+    if (!taken)
+        QCOMPARE(requests.at(1).bytes, qint64(local));
+}
+
+void TestDownloader::rangeAtTheEndIsComplete()
+{
+    // Only a file that is complete already asks at its size; the fetch itself is tested.
+    Rig rig;
+    QVERIFY(rig.prepare(64 * KiB, -1));
+    rig.server->setDefault(Fault::staticFile());
+    QNetworkAccessManager network;
+    RangeFetch fetch;
+    const qint64 size = rig.source.size();
+    const QUrl url(QStringLiteral("http://127.0.1.0:%1%2").arg(rig.server->port()).arg(rig.expectedPath()));
+    QNetworkReply *reply = network.get(RangeFetch::request(url, size));
+    fetch.begin(reply, size, size);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 416);
+    QVERIFY(fetch.take().isEmpty());
+    QVERIFY(fetch.complete());
+    delete reply;
+    // Short of the size, a 416 is no completion.
+    reply = network.get(RangeFetch::request(url, size + 10));
+    fetch.begin(reply, size + 10, size + 20);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 416);
+    QVERIFY(!fetch.complete());
+    delete reply;
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)
