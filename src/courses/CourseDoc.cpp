@@ -1,5 +1,7 @@
 #include "courses/CourseDoc.h"
 
+#include "engine/MediaCheck.h"
+
 #include "engine/MediaItem.h"
 
 #include <QDir>
@@ -86,6 +88,11 @@ QByteArray idBytes(const QString &id)
 QString hexId(const QByteArray &id)
 {
     return QString::fromLatin1(id.toHex());
+}
+
+QByteArray shaAt(const QJsonArray &shas, int i)
+{
+    return MediaCheck::fromHex(i < shas.size() ? toString(shas.at(i)) : QString());
 }
 
 bool isPlainFileName(const QString &name)

@@ -40,6 +40,10 @@ QByteArray idBytes(const QString &id);
 // 24 lower-case hexadecimal digits for 12 identifier bytes.
 QString hexId(const QByteArray &id);
 
+// Element i of a "sha" array as 32 bytes: a string of exactly 64 hexadecimal digits (either
+// case); anything else, and a missing element, reads as empty (no hash given).
+QByteArray shaAt(const QJsonArray &shas, int i);
+
 // True for a name that can safely stand for one file inside a known folder: not empty,
 // not "." or "..", no separator of either kind, no drive letter, no NUL.
 bool isPlainFileName(const QString &name);

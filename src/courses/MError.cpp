@@ -112,6 +112,9 @@ void MError::Show(int kind, int code, const QString &text)
     case fetchStalled:
         present(tr("DL Stalled."), Retry);
         return;
+    case fetchUnverified:
+        present(tr("DL Unverified."), Retry);
+        return;
     case 550:
         present(tr("App UpReq."), 0, QT_TR_NOOP("App DL"), newVersion);
         return;

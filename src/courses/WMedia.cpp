@@ -2,10 +2,14 @@
 
 #include "courses/CourseDoc.h"
 #include "courses/CourseHost.h"
+#include "engine/MediaCheck.h"
 #include "store/Settings.h"
 #include "widgets/WDialog.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QThreadPool>
 #include <QGestureEvent>
 #include <QLabel>
 #include <QMenu>
@@ -35,11 +39,45 @@ WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam 
     hostMask = Doc::intAt(hosts, 0);
     lowHostMask = Doc::intAt(hosts, 1);
     durationMs = Doc::intAt(element, "time");
+    const QJsonArray shas = Doc::arrayAt(element, "sha");
+    sha = Doc::shaAt(shas, 0);
+    lowSha = Doc::shaAt(shas, 1);
     for (const QJsonValue &value : Doc::arrayAt(element, "items")) {
         const QJsonObject o = Doc::toObject(value);
         chapters.append(Chapter{Doc::stringAt(o, "name"), Doc::intAt(o, "time")});
     }
     grabGesture(Qt::TapAndHoldGesture);
+
+    m_verified = new QLabel(QStringLiteral("\u2713"), this);
+    m_verified->setObjectName(QStringLiteral("verified"));
+    m_verified->setToolTip(tr("Checked: the same as the publisher's copy."));
+    m_verified->hide();
+    if (auto *row = qobject_cast<QHBoxLayout *>(iconLabel()->parentWidget()->layout()))
+        row->insertWidget(row->indexOf(iconLabel()), m_verified);
+    refreshVerified();
+}
+
+void WMedia::refreshVerified()
+{
+    const bool low = useLow();
+    const QByteArray expected = hash(low);
+    const QString path = filePath(low);
+    if (expected.isEmpty() || localSize(low) < (low ? lowSize : MediaItem::size)) {
+        m_verified->hide();
+        return;
+    }
+    const MediaCheck::State state = MediaCheck::known(path);
+    m_verified->setVisible(state == MediaCheck::State::Good);
+    if (state != MediaCheck::State::Unknown)
+        return;
+    const QPointer<WMedia> self(this);
+    QThreadPool::globalInstance()->start([self, path, expected] {
+        MediaCheck::check(path, expected);
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self)
+                self->refreshVerified();
+        }, Qt::QueuedConnection);
+    });
 }
 
 bool WMedia::useLow() const

@@ -5,6 +5,7 @@
 #include "courses/WContent.h"
 #include "engine/MediaItem.h"
 
+class QLabel;
 class QMenu;
 class SCourse;
 
@@ -25,6 +26,12 @@ public:
     // Byte length of the local file of that variant; 0 when it does not exist.
     qint64 localSize(bool low) const;
 
+    // The small mark beside the icon that tells a complete file checked against its SHA-256;
+    // hidden while unchecked. Complete files not checked in this run are hashed off the
+    // user-interface thread, and the mark shows once they match.
+    QLabel *verifiedMark() const { return m_verified; }
+    void refreshVerified();
+
     // The menu's rows for the current state of the files; the caller owns the menu.
     // Its actions carry the keys "download" and "delete" as their data.
     QMenu *BuildMenu();
@@ -32,4 +39,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    QLabel *m_verified = nullptr;
 };

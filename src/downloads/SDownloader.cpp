@@ -6,7 +6,10 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "engine/MediaCheck.h"
 #include "engine/RangeFetch.h"
+
+#include <algorithm>
 #include "store/BuildSettings.h"
 
 SDownloader::SDownloader() = default;
@@ -43,9 +46,12 @@ double SDownloader::fraction() const
     return m_size > 0 ? double(m_file->pos()) / double(m_size) : 1.0;
 }
 
-void SDownloader::start(int id, const QString &urlPattern, const QString &path, qint64 size)
+void SDownloader::start(int id, const QString &urlPattern, const QString &path, qint64 size,
+                        const QByteArray &sha)
 {
     m_error = -1;
+    m_sha = sha;
+    m_refetched = false;
     m_id = id;
     // Attempts without progress count on across the controller's restarts of one entry.
     if (id != m_budgetId) {
@@ -120,10 +126,13 @@ void SDownloader::onData()
         reply->abort(); // the end step reports it
         return;
     }
+    const bool complete = m_file->pos() >= m_size;
+    // A file still to be checked is not reported done before the end step has checked it.
     if (!block.isEmpty())
-        emit progress(fraction(), m_id, 0, 0);
-    // Nothing past the file's size is written; such a body ends as a server error.
-    if (m_fetch.overran())
+        emit progress(complete && !m_sha.isEmpty() ? std::min(fraction(), 0.999) : fraction(), m_id, 0, 0);
+    // Nothing past the file's size is written; such a body ends as a server error. A
+    // complete file to be checked needs nothing more of the reply either.
+    if (m_fetch.overran() || (complete && !m_sha.isEmpty()))
         reply->abort();
 }
 
@@ -137,6 +146,24 @@ void SDownloader::onEnd(int server, int attempt)
 
     // A complete file is done, however its reply ended (a body past the size is cut and
     // aborted); a stop or a failed write ends the download as it is.
+    if (m_file->pos() >= m_size && m_error == -1 && !m_sha.isEmpty()) {
+        if (MediaCheck::check(m_file->fileName(), m_sha)) {
+            end(fraction(), m_error, 0);
+            return;
+        }
+        // Not the publisher's bytes: fetched once more from the start, then refused.
+        if (!m_file->resize(0) || !m_file->seek(0)) {
+            end(fraction(), 3, m_file->error());
+            return;
+        }
+        if (m_refetched || !running) {
+            end(fraction(), m_refetched ? fetchUnverified : -1, 0);
+            return;
+        }
+        m_refetched = true;
+        request(0, 0);
+        return;
+    }
     if (m_file->pos() >= m_size || !running || m_error != -1) {
         end(fraction(), m_error, m_file->error());
         return;

@@ -60,8 +60,11 @@ public slots:
     // Worker thread. Creates the web client; posted once, right after the thread starts.
     void setup();
     // Worker thread. Begins the download of entry `id` into `path` (complete at `size`
-    // bytes) from the address pattern of requestUrl().
-    void start(int id, const QString &urlPattern, const QString &path, qint64 size);
+    // bytes) from the address pattern of requestUrl(). With `sha` (32 bytes) the file is
+    // checked when it becomes complete: a mismatch empties it and fetches it once more, a
+    // second one fails the entry with fetchUnverified and leaves the file empty.
+    void start(int id, const QString &urlPattern, const QString &path, qint64 size,
+               const QByteArray &sha = QByteArray());
     // Worker thread. Aborts the request in flight, if any; its end step reports the stop.
     void stop();
     // Worker thread. Aborts what is in flight and frees the web client; the last call
@@ -93,6 +96,8 @@ private:
     int m_budgetId = -1;
     QString m_urlPattern;
     qint64 m_size = 0;                      // complete length of the file
+    QByteArray m_sha;                       // its SHA-256, empty = not given
+    bool m_refetched = false;               // started over once after a mismatch
     int m_error = -1;                       // result of the current download
     int m_id = -1;                          // entry the reports are about
 

@@ -5,6 +5,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +17,7 @@
 
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
+#include "engine/MediaCheck.h"
 #include "engine/MediaItem.h"
 #include "store/BuildSettings.h"
 #include "store/Settings.h"
@@ -183,15 +187,29 @@ void SDownloads::Remove(WDownload *row)
     Next();
 }
 
-bool SDownloads::courseFolder(const QByteArray &lid, const QByteArray &cid, QString *folder) const
+bool SDownloads::courseFolder(const QByteArray &lid, const QByteArray &cid, QString *folder, const WDownload *row,
+                              QByteArray *sha) const
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT path FROM courses WHERE lid=? AND cid=?"));
+    query.prepare(QStringLiteral("SELECT path, data FROM courses WHERE lid=? AND cid=?"));
     query.addBindValue(lid);
     query.addBindValue(cid);
     if (!query.exec() || !query.next())
         return false;
     *folder = query.value(0).toString();
+    if (row && sha) {
+        // The media element with the entry's identifier: "sha" holds the normal and the
+        // low file's hash.
+        const QJsonArray data = QJsonDocument::fromJson(query.value(1).toByteArray()).array();
+        for (const QJsonValue &value : data) {
+            const QJsonObject element = value.toObject();
+            if (QByteArray::fromHex(element.value(QLatin1String("_id")).toString().toLatin1()) != row->mid)
+                continue;
+            const QJsonArray shas = element.value(QLatin1String("sha")).toArray();
+            *sha = MediaCheck::fromHex(row->low < shas.size() ? shas.at(row->low).toString() : QString());
+            break;
+        }
+    }
     return !folder->isEmpty();
 }
 
@@ -203,7 +221,8 @@ void SDownloads::Next()
         if (row->error > 0)
             continue;
         QString folder;
-        if (!courseFolder(row->lid, row->cid, &folder)) {
+        QByteArray sha;
+        if (!courseFolder(row->lid, row->cid, &folder, row, &sha)) {
             // Without its course the entry has nowhere to go; it waits, failed, until the
             // course is back and the errors are reset.
             row->Fail(WDownload::courseMissing, 0);
@@ -224,7 +243,7 @@ void SDownloads::Next()
         m_worker->running = true;
         SDownloader *worker = m_worker;
         QMetaObject::invokeMethod(
-            m_worker, [worker, id, pattern, path, size] { worker->start(id, pattern, path, size); },
+            m_worker, [worker, id, pattern, path, size, sha] { worker->start(id, pattern, path, size, sha); },
             Qt::QueuedConnection);
         row->Busy();
         return;

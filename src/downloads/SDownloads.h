@@ -97,7 +97,9 @@ private:
                          qint64 size, const QString &name);
     WDownload *rowOf(int id) const;
     // The storage folder of a course; false when the course has no row (or no folder).
-    bool courseFolder(const QByteArray &lid, const QByteArray &cid, QString *folder) const;
+    // With `row`, also the SHA-256 its course document gives for that entry's file.
+    bool courseFolder(const QByteArray &lid, const QByteArray &cid, QString *folder,
+                      const WDownload *row = nullptr, QByteArray *sha = nullptr) const;
     void stopWorker();
     void updatePauseIcon();
 

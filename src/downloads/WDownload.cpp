@@ -112,6 +112,8 @@ QString WDownload::errorText(int error, int fileError)
         return tr("The course of this file is no longer in the library.");
     case fetchStalled:
         return tr("The server sent nothing more of this file after many tries.");
+    case fetchUnverified:
+        return tr("The file does not match the publisher's copy.");
     default:
         return QString();
     }

@@ -141,6 +141,7 @@ void Decoder::play(MediaItem *item, const Options &opts)
     it.name = item->baseName(low);
     it.size = low ? item->lowSize : item->size;
     it.hostMask = low ? item->lowHostMask : item->hostMask;
+    it.sha = item->hash(low);
     {
         // Through a queue of our own rather than the captures of the queued call, so the
         // hand-over is ordered by a lock that ThreadSanitizer understands.
@@ -278,7 +279,7 @@ void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int r
 {
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         fail(11, int(file.error()));
-    if (!source.startDownload(item.name, item.hostMask))
+    if (!source.startDownload(item.name, item.hostMask, item.sha))
         source.waitUntilReady();
 
     openContainer(source);

@@ -135,6 +135,7 @@ private:
         QString name; // identifier in hexadecimal, plus "L" for the low-complexity file
         qint64 size = 0;
         int hostMask = 0;
+        QByteArray sha; // of the complete file, empty = not given
     };
 
     struct Request {

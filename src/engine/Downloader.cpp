@@ -1,5 +1,7 @@
 #include "engine/Downloader.h"
 
+#include "engine/MediaCheck.h"
+
 #include "store/BuildSettings.h"
 
 #include <QCoreApplication>
@@ -116,7 +118,7 @@ int Downloader::retryPause(int attempt, int servers)
 }
 
 bool Downloader::start(QFile &target, const QString &name, qint64 itemSize, int hostMask,
-                       std::function<void()> block)
+                       std::function<void()> block, const QByteArray &sha)
 {
     Q_ASSERT(QThread::currentThread() != thread);
     if (running)
@@ -134,6 +136,8 @@ bool Downloader::start(QFile &target, const QString &name, qint64 itemSize, int 
     format = formatNumber;
     budget.progress();
     budget.setLimit(attemptLimit);
+    expected = sha;
+    refetched = false;
     fileBytes = target.size();
     if (fileBytes >= size) {
         ready = true;
@@ -265,6 +269,37 @@ bool Downloader::append(const QByteArray &data)
     return true;
 }
 
+bool Downloader::truncate()
+{
+    fileBytes = 0;
+    bool truncated;
+    {
+        std::lock_guard<std::mutex> lock(fileMutex);
+        truncated = file->resize(0);
+    }
+    if (!truncated)
+        errorCode = 13;
+    return truncated;
+}
+
+bool Downloader::completed()
+{
+    if (expected.isEmpty() || MediaCheck::check(file->fileName(), expected))
+        return true;
+    // Not the publisher's bytes: fetched once more from the start, then refused.
+    if (!truncate())
+        return true;
+    if (refetched) {
+        errorCode = fetchUnverified;
+        running = false;
+        return true;
+    }
+    refetched = true;
+    format = formatNumber;
+    request();
+    return false;
+}
+
 void Downloader::onFinished()
 {
     const QString url = requestUrl;
@@ -282,6 +317,8 @@ void Downloader::onFinished()
     // connection: otherwise playback would wait for bytes no request asks for. Whatever
     // ended the reply, a complete file ends the download.
     const bool cleanEnd = e == QNetworkReply::NoError && h <= 299;
+    if (!stopping && fileBytes >= size && !completed())
+        return; // started over after a mismatch
     if (stopping || fileBytes >= size || fetch.complete()) {
         running = false;
         return;
@@ -310,15 +347,7 @@ void Downloader::onFinished()
         const int pause = failed(FetchBudget::StartOver);
         if (errorCode == 0) {
             format = formatNumber;
-            fileBytes = 0;
-            bool truncated;
-            {
-                std::lock_guard<std::mutex> lock(fileMutex);
-                truncated = file->resize(0);
-            }
-            if (!truncated)
-                errorCode = 13;
-            else if (RangeFetch::pause(pause, [this] { return !stopping; }))
+            if (truncate() && RangeFetch::pause(pause, [this] { return !stopping; }))
                 request();
         }
     } else if (!cleanEnd && h > 500) {

@@ -62,8 +62,11 @@ public:
     // Returns true when playback can begin at once: the file is complete or not empty.
     // Throws MediaError 14 (detail = missing MiB, text = the volume's root path + U+200E)
     // when the volume has less room than the rest of the file.
+    // With `sha` (32 bytes) the file is checked when it becomes complete: a mismatch starts
+    // it over from byte 0 once, and a second one ends the download with fetchUnverified and
+    // an empty file, so the bad bytes are never played.
     bool start(QFile &file, const QString &name, qint64 size, int hostMask,
-               std::function<void()> onBlock = {});
+               std::function<void()> onBlock = {}, const QByteArray &sha = QByteArray());
     // Decoder's thread: sets stop, aborts the request in flight on the Downloader's
     // thread and polls every 100 ms until the download no longer runs.
     void stop();
@@ -112,6 +115,11 @@ private:
     void onFinished();
     // Writes a block at the file's end under the mutex; false (and error 13) on failure.
     bool append(const QByteArray &data);
+    // The file has become complete: checks it against `expected`. True when the download
+    // has ended (good, unchecked, or refused twice); false when it started over.
+    bool completed();
+    // Empties the file under the mutex; false (and error 13) when that fails.
+    bool truncate();
     void setStatusText(const QString &text);
 
     QThread *thread = nullptr;
@@ -136,6 +144,8 @@ private:
     int format = formatNumber;
     QVector<int> hosts;
     QString urlPath;
+    QByteArray expected;      // SHA-256 of the complete file, empty = none given
+    bool refetched = false;   // the file was started over once after a mismatch
     std::function<void()> onBlock;
 
     QString remoteBase;       // setRemoteBase() on any thread, read by start(); stateMutex

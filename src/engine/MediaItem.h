@@ -29,6 +29,7 @@ struct MediaItem {
     int hostMask = 0;         // download servers holding the normal file; < 1 = server 0
     int lowHostMask = 0;      // the same for the low-complexity file
     int durationMs = 0;       // "time"
+    QByteArray sha, lowSha;   // "sha": SHA-256 of the normal and the low file, empty = not given
     QVector<Chapter> chapters;
 
     virtual ~MediaItem() = default;
@@ -37,6 +38,7 @@ struct MediaItem {
     QString hexId() const { return QString::fromLatin1(id.toHex()); }
     QString baseName(bool low) const { return mediaBaseName(id, low); }
     QString fileName(bool low) const { return mediaFileName(id, low); }
+    const QByteArray &hash(bool low) const { return low ? lowSha : sha; }
 };
 
 // Path of a course's media on the download hosts: "/" + lid + "/" + cid + "/" in lower-case

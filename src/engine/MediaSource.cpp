@@ -30,9 +30,9 @@ void MediaSource::setPlayOut(std::function<void()> function)
     playOut = std::move(function);
 }
 
-bool MediaSource::startDownload(const QString &name, int hostMask)
+bool MediaSource::startDownload(const QString &name, int hostMask, const QByteArray &sha)
 {
-    return downloader.start(file, name, size, hostMask, [this] { availability(); });
+    return downloader.start(file, name, size, hostMask, [this] { availability(); }, sha);
 }
 
 int MediaSource::fileError() const

@@ -63,7 +63,8 @@ public:
 
     // Starts the download of the rest of the file (Downloader::start with this source's
     // availability as the block report). True when reading can begin at once.
-    bool startDownload(const QString &name, int hostMask);
+    // With `sha` the complete file is checked (Downloader::start).
+    bool startDownload(const QString &name, int hostMask, const QByteArray &sha = QByteArray());
     // Waits for the first block: every 50 ms throws the stop record when stop is set or the
     // download's error, else emits Loading(0, status text).
     void waitUntilReady();

@@ -32,7 +32,8 @@ class QUrl;
 // Codes both fetchers end a download with, beside their file and server codes. They lie
 // below every HTTP status and apart from the file errors 11 to 14.
 enum FetchCode {
-    fetchStalled = 15, // attempts in a row brought no byte of the file
+    fetchStalled = 15,    // attempts in a row brought no byte of the file
+    fetchUnverified = 16, // the complete file did not match its SHA-256, downloaded twice
 };
 
 class RangeFetch

@@ -142,7 +142,7 @@ private:
         QByteArray body;
         const bool safe = request.path.startsWith(QLatin1Char('/')) && !request.path.contains(QLatin1String(".."));
         QFile file(root + request.path);
-        if (safe && file.open(QIODevice::ReadOnly) && fault.kind >= Fault::StaticFile) {
+        if (safe && file.open(QIODevice::ReadOnly) && fault.kind >= Fault::StaticFile && fault.kind != Fault::Corrupt) {
             rangeAnswer(socket, state, request, fault, file.readAll());
             return;
         }
@@ -154,6 +154,8 @@ private:
             request.status = 200;
             file.seek(request.bytes);
             body = file.readAll();
+            if (fault.kind == Fault::Corrupt && !body.isEmpty())
+                body[body.size() - 1] = char(body.at(body.size() - 1) ^ 0x40);
         }
         state->index = owner.record(request);
         QByteArray head = "HTTP/1.1 " + QByteArray::number(request.status) + " Answer\r\n";

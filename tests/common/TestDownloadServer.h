@@ -33,7 +33,7 @@ class TestDownloadServer
 {
 public:
     struct Fault {
-        enum Kind { Normal, Status, Cut, Stall, Trickle, Endless, StaticFile, WholeFile, Misplaced, Resized };
+        enum Kind { Normal, Status, Cut, Stall, Trickle, Endless, StaticFile, WholeFile, Misplaced, Resized, Corrupt };
         Kind kind = Normal;
         int code = 200;    // Status: the status code answered, with an empty body
         qint64 after = 0;  // Cut, Stall: body bytes sent before the cut or the stall;
@@ -68,6 +68,8 @@ public:
         static Fault misplaced(qint64 delta) { Fault f; f.kind = Misplaced; f.after = delta; return f; }
         // 200 with the bytes from the offset, `delta` bytes fewer (negative) or with filler
         // bytes added (positive), and a length that says so.
+        // The normal answer with the last byte of the file changed.
+        static Fault corrupt() { Fault f; f.kind = Corrupt; return f; }
         static Fault resized(qint64 delta) { Fault f; f.kind = Resized; f.after = delta; return f; }
     };
 

@@ -41,6 +41,8 @@ private slots:
     void idBytes();
     void plainFileName_data();
     void plainFileName();
+    void shaList_data();
+    void shaList();
     void listing_data();
     void listing();
     void pictureNames();
@@ -156,6 +158,33 @@ void TestCourseDoc::idBytes_data()
     QTest::newRow("path characters only") << QStringLiteral("../../etc") << QByteArray("ec");
     QTest::newRow("odd digit dropped") << QStringLiteral("abc") << QByteArray("ab");
     QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestCourseDoc::shaList_data()
+{
+    QTest::addColumn<QByteArray>("element"); // a media element's JSON
+    QTest::addColumn<QByteArray>("normal");  // expected hashes in hexadecimal, "" = none
+    QTest::addColumn<QByteArray>("low");
+    const QByteArray a(64, 'a'), b = QByteArray("0123456789ABCDEF").repeated(4);
+    QTest::newRow("no sha") << QByteArray(R"({"size":[10,5]})") << QByteArray() << QByteArray();
+    QTest::newRow("both") << R"({"sha":[")" + a + R"(",")" + b + R"("]})" << a << b.toLower();
+    QTest::newRow("normal only") << R"({"sha":[")" + a + R"("]})" << a << QByteArray();
+    QTest::newRow("empty low") << R"({"sha":[")" + a + R"(",""]})" << a << QByteArray();
+    QTest::newRow("63 digits") << R"({"sha":[")" + a.left(63) + R"("]})" << QByteArray() << QByteArray();
+    QTest::newRow("65 digits") << R"({"sha":[")" + a + R"(0"]})" << QByteArray() << QByteArray();
+    QTest::newRow("not hexadecimal") << R"({"sha":[")" + a.left(63) + R"(g"]})" << QByteArray() << QByteArray();
+    QTest::newRow("a number") << QByteArray(R"({"sha":[12,34]})") << QByteArray() << QByteArray();
+    QTest::newRow("not an array") << R"({"sha":")" + a + R"("})" << QByteArray() << QByteArray();
+}
+
+void TestCourseDoc::shaList()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QByteArray, normal);
+    QFETCH(QByteArray, low);
+    const QJsonArray shas = Doc::arrayAt(QJsonDocument::fromJson(element).object(), "sha");
+    QCOMPARE(Doc::shaAt(shas, 0).toHex(), normal);
+    QCOMPARE(Doc::shaAt(shas, 1).toHex(), low);
 }
 
 void TestCourseDoc::idBytes()

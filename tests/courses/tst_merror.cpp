@@ -57,6 +57,8 @@ void TestMError::kinds_data()
                               << "Err Help" << base + "errors#fspace";
     QTest::newRow("15 no progress") << 15 << 0 << QString() << "DL Stalled." << false << "R" << QString()
                                     << QString();
+    QTest::newRow("16 not the publisher's file") << 16 << 0 << QString() << "DL Unverified." << false << "R"
+                                                 << QString() << QString();
     QTest::newRow("550 unsupported") << 550 << 0 << QString() << "App UpReq." << false << "H" << "App DL"
                                      << base + "../#p1";
     QTest::newRow("580 unknown file") << 580 << 0 << QString() << "DL Unknown." << false << "" << QString()

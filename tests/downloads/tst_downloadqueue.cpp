@@ -3,6 +3,7 @@
 // written, the window's end, a restart of the program, and https on the odd attempts.
 #include "QueueFixture.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSemaphore>
@@ -102,6 +103,8 @@ private slots:
     void endlessBody();
     void replyRules_data();
     void replyRules();
+    void checkedWhenComplete_data();
+    void checkedWhenComplete();
 
 private:
     // The remote copy of an item's file; returns its bytes.
@@ -761,6 +764,56 @@ void TestDownloadQueue::replyRules()
         QCOMPARE(sent().size(), 1);
     else
         QCOMPARE(sent().last().bytes, qint64(50000));
+}
+
+void TestDownloadQueue::checkedWhenComplete_data()
+{
+    QTest::addColumn<QVector<Fault>>("script"); // by arrival; later answers are normal
+    QTest::addColumn<bool>("alteredOnServer");
+    QTest::addColumn<int>("error"); // 0 = the entry completes and goes
+    QTest::newRow("the publisher's bytes") << QVector<Fault>{} << false << 0;
+    QTest::newRow("spoilt once, right the second time") << QVector<Fault>{Fault::corrupt()} << false << 0;
+    QTest::newRow("altered on the server") << QVector<Fault>{} << true << int(fetchUnverified);
+}
+
+void TestDownloadQueue::checkedWhenComplete()
+{
+    QFETCH(QVector<Fault>, script);
+    QFETCH(bool, alteredOnServer);
+    QFETCH(int, error);
+    const QByteArray mid = QueueFixture::id(0x7d);
+    const QByteArray source = publish(mid, false, 120000);
+    const QByteArray sha = QCryptographicHash::hash(source, QCryptographicHash::Sha256);
+    // The course document names the file's hash.
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE courses SET data=? WHERE lid=? AND cid=?"));
+    update.addBindValue(QStringLiteral(R"([{"_id":"%1","type":"vid","stat":1,"cdn":[1],"size":[%2,0],"sha":["%3"]}])")
+                            .arg(QString::fromLatin1(mid.toHex()))
+                            .arg(source.size())
+                            .arg(QString::fromLatin1(sha.toHex())));
+    update.addBindValue(lid);
+    update.addBindValue(cid);
+    QVERIFY(update.exec());
+    if (alteredOnServer) {
+        QByteArray altered = source;
+        altered[1000] = char(altered.at(1000) ^ 1);
+        QFile file(remote + remoteMediaBase(lid, cid) + QString::fromLatin1(mid.toHex()) + QStringLiteral(".tavrel"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(altered) == altered.size());
+    }
+    server->setScript(script);
+    makePage();
+    add(mid, source.size());
+    if (error == 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty(), 20000);
+        QVERIFY(local(mid) == source);
+        QCOMPARE(server->requestCount(), script.size() + 1);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(page->rows().first()->error, error, 20000);
+        QCOMPARE(page->rows().first()->errorIcon()->toolTip(), QStringLiteral("The file does not match the publisher's copy."));
+        QTRY_VERIFY(!page->worker()->busy);
+        QCOMPARE(server->requestCount(), 2);
+        QCOMPARE(local(mid), QByteArray()); // never left to be played
+    }
 }
 
 QTEST_MAIN(TestDownloadQueue)

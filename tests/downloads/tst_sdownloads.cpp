@@ -215,6 +215,8 @@ void TestSDownloads::failShowsIconAndText_data()
                                << QStringLiteral("The course of this file is no longer in the library.");
     QTest::newRow("no progress") << 15 << 0 << true
                                  << QStringLiteral("The server sent nothing more of this file after many tries.");
+    QTest::newRow("not the publisher's file") << 16 << 0 << true
+                                              << QStringLiteral("The file does not match the publisher's copy.");
     QTest::newRow("400") << 400 << 0 << true << QString();
     QTest::newRow("404") << 404 << 0 << true << QString();
 }

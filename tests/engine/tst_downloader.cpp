@@ -2,6 +2,9 @@
 // stop, and the file it leaves behind.
 #include "ReaderFixture.h"
 #include "engine/Downloader.h"
+#include "engine/MediaCheck.h"
+
+#include <QCryptographicHash>
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -139,6 +142,8 @@ private slots:
     void replyRules_data();
     void replyRules();
     void rangeAtTheEndIsComplete();
+    void checkedWhenComplete_data();
+    void checkedWhenComplete();
 };
 
 void TestDownloader::hostList_data()
@@ -820,6 +825,50 @@ void TestDownloader::rangeAtTheEndIsComplete()
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 416);
     QVERIFY(!fetch.complete());
     delete reply;
+}
+
+void TestDownloader::checkedWhenComplete_data()
+{
+    QTest::addColumn<int>("local");
+    QTest::addColumn<QVector<Fault>>("script"); // by attempt; later answers are normal
+    QTest::addColumn<bool>("alteredOnServer");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("the publisher's bytes") << 0 << QVector<Fault>{} << false << 0 << 1;
+    QTest::newRow("continued from a part") << 70 * KiB << QVector<Fault>{} << false << 0 << 1;
+    QTest::newRow("spoilt once, right the second time") << 0 << QVector<Fault>{Fault::corrupt()} << false << 0 << 2;
+    QTest::newRow("altered on the server") << 0 << QVector<Fault>{} << true << int(fetchUnverified) << 2;
+    QTest::newRow("altered on the server, from a part") << 70 * KiB << QVector<Fault>{} << true << int(fetchUnverified) << 2;
+}
+
+void TestDownloader::checkedWhenComplete()
+{
+    QFETCH(int, local);
+    QFETCH(QVector<Fault>, script);
+    QFETCH(bool, alteredOnServer);
+    QFETCH(int, error);
+    QFETCH(int, requests);
+    Rig rig;
+    QVERIFY(rig.prepare(200 * KiB, local));
+    const QByteArray sha = QCryptographicHash::hash(rig.source, QCryptographicHash::Sha256);
+    if (alteredOnServer) {
+        QByteArray altered = rig.source;
+        altered[150 * KiB] = char(altered.at(150 * KiB) ^ 1);
+        QVERIFY(ReaderFixture::write(rig.fixture.remotePath(rig.name), altered));
+    }
+    rig.server->setScript(script, TestDownloadServer::ByAttempt);
+    rig.downloader->start(rig.file, rig.name, rig.source.size(), 0, {}, sha);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 15000);
+    QCOMPARE(rig.downloader->error(), error);
+    QCOMPARE(attemptsOf(rig.server->requests()).size(), requests);
+    if (requests > 1) // the second download starts over from byte 0
+        QCOMPARE(attemptsOf(rig.server->requests()).at(1).bytes, qint64(0));
+    // A file refused twice is emptied, so no bad byte is ever played.
+    QCOMPARE(rig.local(), error == 0 ? rig.source : QByteArray());
+    QCOMPARE(rig.downloader->bytes(), error == 0 ? qint64(rig.source.size()) : qint64(0));
+    // The course page shows the good one as checked; an emptied one is simply incomplete.
+    QCOMPARE(MediaCheck::known(rig.fixture.localPath(rig.name)),
+             error == 0 ? MediaCheck::State::Good : MediaCheck::State::Unknown);
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)

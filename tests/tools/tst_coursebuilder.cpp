@@ -1,5 +1,7 @@
 #include "common/MediaFixtures.h"
 #include "courses/CourseDoc.h"
+#include "engine/MediaCheck.h"
+#include "engine/MediaItem.h"
 #include "tools/corvanta-course/CourseBuilder.h"
 
 #include <QDir>
@@ -99,12 +101,19 @@ private slots:
         QCOMPARE(Doc::intAt(Doc::arrayAt(clip, "cdn"), 0), 0b1010);
         QVERIFY2(qAbs(Doc::intAt(clip, "time") - 2000) < 200, qPrintable(QString::number(Doc::intAt(clip, "time"))));
         QCOMPARE(Doc::arrayAt(clip, "items").size(), 2);
+        // Each file's SHA-256, as the player reads it back.
+        const QJsonArray shas = Doc::arrayAt(clip, "sha");
+        QCOMPARE(Doc::shaAt(shas, 0), MediaCheck::sha256(Doc::mediaFilePath(out, clipId, false)));
+        QCOMPARE(Doc::shaAt(shas, 1), MediaCheck::sha256(Doc::mediaFilePath(out, clipId, true)));
+        QCOMPARE(Doc::shaAt(shas, 0).size(), 32);
 
         const QJsonObject talk = listed[2].element;
         const QByteArray talkId = Doc::idBytes(Doc::stringAt(talk, "_id"));
         QCOMPARE(Doc::intAt(Doc::arrayAt(talk, "size"), 1), 0);
         QVERIFY(!QFileInfo::exists(Doc::mediaFilePath(out, talkId, true)));
         QCOMPARE(Doc::intAt(Doc::arrayAt(talk, "cdn"), 0), 1);
+        QCOMPARE(Doc::shaAt(Doc::arrayAt(talk, "sha"), 0).size(), 32);
+        QVERIFY(Doc::shaAt(Doc::arrayAt(talk, "sha"), 1).isEmpty());
 
         // Text and exam: pictures travel with the package, flags are numbers.
         QCOMPARE(Doc::arrayAt(listed[3].element, "imgs"), QJsonArray{"fig.png"});
@@ -121,6 +130,34 @@ private slots:
         for (const QJsonValue &element : data)
             ids.insert(Doc::stringAt(element.toObject(), "_id"));
         QCOMPARE(ids.size(), data.size());
+    }
+
+    void serverLayout()
+    {
+        CourseBuilder builder;
+        const QString out = m_dir.filePath(QStringLiteral("served"));
+        QVERIFY2(builder.build(writeOutline(goodOutline()), out, {}, CourseBuilder::Layout::Server), qPrintable(builder.error()));
+        QFile file(out + QStringLiteral("/00112233445566778899aabb"));
+        const QStringList cids = QDir(file.fileName()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(cids.size(), 1);
+        const QString package = file.fileName() + QLatin1Char('/') + cids.first();
+        QFile json(package + QStringLiteral("/course.json"));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject course = QJsonDocument::fromJson(json.readAll()).object();
+        QCOMPARE(course.value("cid").toString(), cids.first());
+        // Every media file sits where its download address points.
+        int media = 0;
+        for (const Doc::Listed &entry : Doc::listElements(Doc::toArray(course.value("data")))) {
+            if (Doc::kindOf(entry.type) != Doc::Media)
+                continue;
+            const QByteArray id = Doc::idBytes(Doc::stringAt(entry.element, "_id"));
+            const QString served = out + remoteMediaBase(Doc::idBytes(course.value("lid").toString()),
+                                                         Doc::idBytes(cids.first())) + mediaFileName(id, false);
+            QCOMPARE(QFileInfo(served).size(), qint64(Doc::intAt(Doc::arrayAt(entry.element, "size"), 0)));
+            ++media;
+        }
+        QCOMPARE(media, 3);
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/course.json")));
     }
 
     void badOutlines_data()

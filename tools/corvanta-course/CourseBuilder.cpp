@@ -2,6 +2,8 @@
 
 #include "tools/corvanta-course/Packing.h"
 
+#include "engine/MediaCheck.h"
+
 #include "engine/MediaItem.h"
 
 #include <QDir>
@@ -317,11 +319,15 @@ bool CourseBuilder::check(const QString &outlinePath)
     return readOutline(outlinePath);
 }
 
-bool CourseBuilder::build(const QString &outlinePath, const QString &outDir, const Progress &progress)
+bool CourseBuilder::build(const QString &outlinePath, const QString &outDir, const Progress &progress, Layout layout)
 {
     if (!readOutline(outlinePath))
         return false;
-    QDir out(outDir);
+    // The server layout puts the package where the download servers' addresses point:
+    // <outDir>/<lid>/<cid>/, so a folder of such packages can be served as it is.
+    QDir out(layout == Layout::Server ? QDir(outDir).filePath(QString::fromLatin1(m_lid.toHex()) + QLatin1Char('/')
+                                                               + QString::fromLatin1(m_cid.toHex()))
+                                      : outDir);
     if (!out.mkpath(QStringLiteral("data")))
         return fail(outDir, QStringLiteral("cannot create the package folder"));
 
@@ -350,6 +356,12 @@ bool CourseBuilder::build(const QString &outlinePath, const QString &outDir, con
             return fail(quoted(title), QStringLiteral("the packed file has no duration"));
         element.insert(QStringLiteral("size"), QJsonArray{int(size), int(lowSize)});
         element.insert(QStringLiteral("time"), int(qMin<qint64>(duration, INT_MAX)));
+        // The player checks each file it completes against these.
+        const QByteArray sha = MediaCheck::sha256(out.filePath(media.out));
+        const QByteArray lowSha = media.lowOut.isEmpty() ? QByteArray() : MediaCheck::sha256(out.filePath(media.lowOut));
+        if (sha.isEmpty() || (!media.lowOut.isEmpty() && lowSha.isEmpty()))
+            return fail(quoted(title), QStringLiteral("cannot read the packed file back"));
+        element.insert(QStringLiteral("sha"), QJsonArray{QString::fromLatin1(sha.toHex()), QString::fromLatin1(lowSha.toHex())});
     }
 
     QJsonArray data;

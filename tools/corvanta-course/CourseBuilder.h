@@ -23,9 +23,15 @@ class CourseBuilder {
 public:
     using Progress = std::function<void(const QString &)>;
 
+    // Package: course.json, media and "data" straight in outDir. Server: the same under
+    // outDir/<lid>/<cid>/, the download servers' address layout (docs/publishing.md).
+    enum class Layout { Package, Server };
+
     // Builds the package into outDir (created if needed). False with a message naming the
-    // faulty entry in error(); a package is complete only when this returns true.
-    bool build(const QString &outlinePath, const QString &outDir, const Progress &progress = {});
+    // faulty entry in error(); a package is complete only when this returns true. Every
+    // media element gets "sha": the SHA-256 of its normal and its low file ("" = none).
+    bool build(const QString &outlinePath, const QString &outDir, const Progress &progress = {},
+               Layout layout = Layout::Package);
     QString error() const { return m_error; }
 
     // Only checks the outline: true when build() would accept it.

@@ -118,6 +118,10 @@
         <source>DL Stalled.</source>
         <translation>لم ترسل خوادم التنزيل شيئًا آخر من هذا الملف بعد محاولات عديدة. تحقّق من اتصالك وحاول مرة أخرى.</translation>
     </message>
+    <message>
+        <source>DL Unverified.</source>
+        <translation>هذا الملف لا يطابق نسخة الناشر حتى بعد تنزيله مرة أخرى. لن يُشغَّل؛ حاول لاحقًا أو أبلغ الناشر.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -409,6 +413,10 @@
         <source>The server sent nothing more of this file after many tries.</source>
         <translation>لم يرسل الخادم شيئًا آخر من هذا الملف بعد محاولات عديدة.</translation>
     </message>
+    <message>
+        <source>The file does not match the publisher's copy.</source>
+        <translation>هذا الملف لا يطابق نسخة الناشر.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -486,6 +494,10 @@
     <message>
         <source>Delete File</source>
         <translation>حذف الملف</translation>
+    </message>
+    <message>
+        <source>Checked: the same as the publisher's copy.</source>
+        <translation>تم التحقق: مطابق لنسخة الناشر.</translation>
     </message>
 </context>
 <context>

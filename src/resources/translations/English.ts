@@ -118,6 +118,10 @@
         <source>DL Stalled.</source>
         <translation>The download servers sent nothing more of this file after many tries. Check your connection and try again.</translation>
     </message>
+    <message>
+        <source>DL Unverified.</source>
+        <translation>This file does not match the publisher's copy, even after downloading it again. It will not be played; try again later or tell the publisher.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -393,6 +397,10 @@
         <source>The server sent nothing more of this file after many tries.</source>
         <translation>The server sent nothing more of this file after many tries.</translation>
     </message>
+    <message>
+        <source>The file does not match the publisher's copy.</source>
+        <translation>The file does not match the publisher's copy.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -470,6 +478,10 @@
     <message>
         <source>Delete File</source>
         <translation>Delete File</translation>
+    </message>
+    <message>
+        <source>Checked: the same as the publisher's copy.</source>
+        <translation>Checked: the same as the publisher's copy.</translation>
     </message>
 </context>
 <context>

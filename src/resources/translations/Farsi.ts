@@ -118,6 +118,10 @@
         <source>DL Stalled.</source>
         <translation>سرورهای دانلود پس از تلاش‌های بسیار چیزی از این فایل نفرستادند. اتصال خود را بررسی کنید و دوباره تلاش کنید.</translation>
     </message>
+    <message>
+        <source>DL Unverified.</source>
+        <translation>این فایل حتی پس از دانلود دوباره با نسخهٔ ناشر یکسان نیست. پخش نمی‌شود؛ بعداً دوباره تلاش کنید یا به ناشر اطلاع دهید.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -413,6 +417,10 @@
         <source>The server sent nothing more of this file after many tries.</source>
         <translation>سرور پس از تلاش‌های بسیار چیزی از این فایل نفرستاد.</translation>
     </message>
+    <message>
+        <source>The file does not match the publisher's copy.</source>
+        <translation>این فایل با نسخهٔ ناشر یکسان نیست.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -490,6 +498,10 @@
     <message>
         <source>Delete File</source>
         <translation>حذف فایل</translation>
+    </message>
+    <message>
+        <source>Checked: the same as the publisher's copy.</source>
+        <translation>بررسی شد: همانند نسخهٔ ناشر.</translation>
     </message>
 </context>
 <context>

@@ -118,6 +118,10 @@
         <source>DL Stalled.</source>
         <translation>ڕاژەکارەکانی داگرتن دوای چەندین هەوڵ هیچی تری ئەم فایلەیان نەنارد. پەیوەندییەکەت بپشکنە و دووبارە هەوڵ بدەوە.</translation>
     </message>
+    <message>
+        <source>DL Unverified.</source>
+        <translation>ئەم فایلە تەنانەت دوای داگرتنەوەی لەگەڵ وەشانی بڵاوکەرەوە یەک ناگرێتەوە. لێنادرێت؛ دواتر دووبارە هەوڵ بدەوە یان بە بڵاوکەرەوە بڵێ.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -413,6 +417,10 @@
         <source>The server sent nothing more of this file after many tries.</source>
         <translation>ڕاژەکار دوای چەندین هەوڵ هیچی تری ئەم فایلەی نەنارد.</translation>
     </message>
+    <message>
+        <source>The file does not match the publisher's copy.</source>
+        <translation>ئەم فایلە لەگەڵ وەشانی بڵاوکەرەوە یەک ناگرێتەوە.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -490,6 +498,10 @@
     <message>
         <source>Delete File</source>
         <translation>سڕینەوەی فایل</translation>
+    </message>
+    <message>
+        <source>Checked: the same as the publisher's copy.</source>
+        <translation>پشکنرا: وەک وەشانی بڵاوکەرەوە.</translation>
     </message>
 </context>
 <context>
