@@ -21,7 +21,9 @@ packages=(
   xvfb xauth x11-utils libgl1-mesa-dri libglx-mesa0 mesa-utils
   pulseaudio pulseaudio-utils dbus dbus-x11
   # test and demo tooling
-  openssl espeak-ng sox ca-certificates imagemagick
+  openssl espeak-ng sox ca-certificates imagemagick curl
+  # a stock web server: courses served the way publishers serve them
+  nginx-light
 )
 
 missing=()
