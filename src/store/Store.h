@@ -1,6 +1,5 @@
-// The local store: one SQLite database per user, opened as the default QSqlDatabase
-// connection, so every part issues its statements with QSqlQuery on it directly.
-// Used from the user-interface thread only.
+// The local store: one SQLite database per user, opened as the default connection of the
+// SQLite driver. The store's own statements run through Statement. User-interface thread only.
 #pragma once
 
 #include <QByteArray>
@@ -55,4 +54,9 @@ public:
     // The recovery path: close, delete the database, start a new detached instance of
     // the program and quit this one.
     static void reset();
+
+    // For tests of the callers' failure paths: every later statement of the store whose text
+    // contains `part` fails with a statement error, as if the database had refused it, until
+    // this is called with an empty text.
+    static void failStatements(const QString &part);
 };
