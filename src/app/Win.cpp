@@ -21,6 +21,7 @@
 #include "store/BuildSettings.h"
 #include "store/HomeServer.h"
 #include "store/Outbox.h"
+#include "store/PassedExams.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/BButton.h"
@@ -342,7 +343,7 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
     m_decoder->setCourse(m_courseFolder, remoteMediaBase(lid, cid));
 
     QSqlError passedError;
-    const QStringList passed = Store::passedExams(lid, cid, &passedError);
+    const QStringList passed = PassedExams::list(lid, cid, &passedError);
     m_side->showCourse(m_courseFolder, info, data, passed);
     EndLoading();
     DbError(passedError);
@@ -515,7 +516,7 @@ void Win::ExamDone(WExam *exam, const QByteArray &message)
 {
     Upload(Outbox::ExamResult, message, false);
     if (exam && exam->passed)
-        DbError(Store::addPassedExam(m_lid, m_cid, Doc::hexId(exam->itemId)));
+        DbError(PassedExams::add(m_lid, m_cid, Doc::hexId(exam->itemId)));
 }
 
 void Win::Upload(int kind, const QByteArray &payload, bool storeOnly)

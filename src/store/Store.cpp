@@ -178,27 +178,6 @@ void Store::writeSetting(const QString &key, bool value)
     storeValue(key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QStringList Store::passedExams(const QByteArray &lid, const QByteArray &cid, QSqlError *error)
-{
-    QStringList list;
-    Statement query(QStringLiteral("SELECT eid FROM passed WHERE lid=? AND cid=? ORDER BY rowid"));
-    query.bind(lid).bind(cid);
-    const bool ok = query.exec();
-    while (ok && query.next())
-        list.append(query.value(0).toString());
-    if (error)
-        *error = query.error();
-    return list;
-}
-
-QSqlError Store::addPassedExam(const QByteArray &lid, const QByteArray &cid, const QString &examId)
-{
-    Statement query(QStringLiteral("INSERT OR IGNORE INTO passed (lid, cid, eid) VALUES (?, ?, ?)"));
-    query.bind(lid).bind(cid).bind(examId.toLower());
-    query.exec();
-    return query.error();
-}
-
 bool Store::removeDatabase()
 {
     const QString file = path();

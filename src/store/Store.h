@@ -2,10 +2,7 @@
 // SQLite driver. The store's own statements run through Statement. User-interface thread only.
 #pragma once
 
-#include <QByteArray>
-#include <QSqlError>
 #include <QString>
-#include <QStringList>
 
 #include "store/Settings.h"
 
@@ -39,13 +36,6 @@ public:
     static void writeSetting(const QString &key, const char *value);
     static void writeSetting(const QString &key, int value);
     static void writeSetting(const QString &key, bool value);
-
-    // Exams passed in a course, as 24 lower-case hexadecimal digits, oldest first.
-    static QStringList passedExams(const QByteArray &lid, const QByteArray &cid,
-                                   QSqlError *error = nullptr);
-    // Adds one; adding an exam that is already listed changes nothing.
-    static QSqlError addPassedExam(const QByteArray &lid, const QByteArray &cid,
-                                   const QString &examId);
 
     // Deletes the database file (course folders stay untouched); false when a file
     // remains. Part of reset, kept apart so it can be checked without relaunching.

@@ -16,6 +16,7 @@
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "store/PassedExams.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/BButton.h"
@@ -271,7 +272,7 @@ void TestWin::gateChain()
               R"({"type":"exm","stat":1,"_id":"ffffffffffffffffffffffff","exam":{"preq":1}},)"
               R"({"type":"txt","stat":1,"_id":"cccccccccccccccccccccccc"}])");
     // F is passed, A is not: G opens, F stays closed behind A.
-    QVERIFY(!Store::addPassedExam(lidBytes, cidBytes, QStringLiteral("ffffffffffffffffffffffff")).isValid());
+    QVERIFY(!PassedExams::add(lidBytes, cidBytes, QStringLiteral("ffffffffffffffffffffffff")).isValid());
     win->Course(lidBytes, cidBytes);
     const QList<WContent *> rows = win->coursePage()->rows();
     win->OpenItem(rows.at(2));
