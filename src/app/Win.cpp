@@ -20,6 +20,7 @@
 #include "player/WRate.h"
 #include "store/BuildSettings.h"
 #include "store/HomeServer.h"
+#include "store/CourseRows.h"
 #include "store/Outbox.h"
 #include "store/PassedExams.h"
 #include "store/Settings.h"
@@ -317,16 +318,15 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
     m_media->onLoading(0, QString());
     QApplication::processEvents();
 
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT path, info, data FROM courses WHERE lid = ? AND cid = ?"));
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    if (!q.exec()) {
+    CourseRow row;
+    QSqlError error;
+    const bool found = CourseRows::read(lid, cid, &row, &error);
+    if (error.isValid()) {
         // The dialog's reset is the way out.
-        DbError(q.lastError());
+        DbError(error);
         return;
     }
-    if (!q.next()) {
+    if (!found) {
         // Removed meanwhile (another instance, the import tool): say so and list again.
         m_courseOpen = false;
         EndLoading();
@@ -336,9 +336,9 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
     }
     m_lid = lid;
     m_cid = cid;
-    m_courseFolder = q.value(0).toString();
-    const QJsonObject info = Doc::parseInfo(q.value(1).toByteArray());
-    const QJsonArray data = Doc::parseData(q.value(2).toByteArray());
+    m_courseFolder = row.path;
+    const QJsonObject info = Doc::parseInfo(row.info);
+    const QJsonArray data = Doc::parseData(row.data);
     QDir(m_courseFolder).mkpath(QStringLiteral("data"));
     m_decoder->setCourse(m_courseFolder, remoteMediaBase(lid, cid));
 
@@ -354,12 +354,7 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
     });
     Images(data);
 
-    QSqlQuery last;
-    last.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
-    last.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    last.addBindValue(lid);
-    last.addBindValue(cid);
-    last.exec();
+    CourseRows::setLastOpened(lid, cid, QDateTime::currentMSecsSinceEpoch());
 }
 
 void Win::Images(const QJsonArray &data)
