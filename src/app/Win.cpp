@@ -21,6 +21,7 @@
 #include "store/BuildSettings.h"
 #include "store/HomeServer.h"
 #include "store/CourseRows.h"
+#include "store/DownloadRows.h"
 #include "store/Outbox.h"
 #include "store/PassedExams.h"
 #include "store/Settings.h"
@@ -529,15 +530,14 @@ void Win::AddDownload(WMedia *row, bool low)
 #else
     // Without the downloads page the entry waits in the store for the queue; the unique
     // index keeps one entry per file.
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    q.addBindValue(row->itemId);
-    q.addBindValue(low ? 1 : 0);
-    q.addBindValue(size);
-    q.addBindValue(row->name);
-    q.exec();
+    DownloadRow entry;
+    entry.lid = m_lid;
+    entry.cid = m_cid;
+    entry.mid = row->itemId;
+    entry.low = low ? 1 : 0;
+    entry.size = size;
+    entry.name = row->name;
+    DownloadRows::insert(entry);
 #endif
 }
 
