@@ -22,6 +22,7 @@
 #include "store/HomeServer.h"
 #include "store/CourseRows.h"
 #include "store/DownloadRows.h"
+#include "store/ItemMetas.h"
 #include "store/Outbox.h"
 #include "store/PassedExams.h"
 #include "store/Settings.h"
@@ -416,13 +417,8 @@ void Win::StopItem(bool keepScreen, bool shuttingDown)
     if (auto *media = qobject_cast<WMedia *>(m_current.data())) {
         // Without any position report the opening failed before it began: the stored
         // position stays as it was.
-        if (m_positionKnown) {
-            QSqlQuery q;
-            q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-            q.addBindValue(media->itemId);
-            q.addBindValue(m_watched.lastPosition());
-            q.exec();
-        }
+        if (m_positionKnown)
+            ItemMetas::storeResumeSecond(media->itemId, m_watched.lastPosition());
         const QVector<WatchedRanges::Range> ranges = m_watched.take();
         m_positionKnown = false;
         m_media->foot()->setPosition(0);

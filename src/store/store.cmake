@@ -5,6 +5,7 @@ add_library(corvanta_store STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Store.cpp ${CMAKE_CURRENT_LIST_DIR}/Store.h
   ${CMAKE_CURRENT_LIST_DIR}/CourseRows.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseRows.h
   ${CMAKE_CURRENT_LIST_DIR}/DownloadRows.cpp ${CMAKE_CURRENT_LIST_DIR}/DownloadRows.h
+  ${CMAKE_CURRENT_LIST_DIR}/ItemMetas.cpp ${CMAKE_CURRENT_LIST_DIR}/ItemMetas.h
   ${CMAKE_CURRENT_LIST_DIR}/OutboxRows.cpp ${CMAKE_CURRENT_LIST_DIR}/OutboxRows.h
   ${CMAKE_CURRENT_LIST_DIR}/PassedExams.cpp ${CMAKE_CURRENT_LIST_DIR}/PassedExams.h)
 # corvanta_platform (src/app/platform) starts the program again after a reset.
