@@ -51,13 +51,30 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSizeGrip>
-#include <QSqlQuery>
 #include <QWheelEvent>
 #include <QWindow>
 
 namespace {
+
 Win *running = nullptr; // user-interface thread only
+
+// What an opening takes from the settings record, read when the item is played.
+Decoder::Options decoderOptions(const Settings &s)
+{
+    Decoder::Options o;
+    o.vlow = s.vlow;
+    o.vgpu = s.vgpu;
+    o.vquality = s.vquality;
+    o.aamp = s.aamp;
+    o.pcache = s.pcache;
+    o.audio.device = s.adevice;
+    o.audio.mono = s.amono;
+    o.audio.rate = s.arate;
+    o.audio.sample = s.asample;
+    return o;
 }
+
+} // namespace
 
 Win::Win(std::unique_ptr<SoundDevice> sound)
     : QFrame(nullptr, Qt::Window | Qt::FramelessWindowHint)
@@ -388,7 +405,10 @@ void Win::OpenItem(WContent *row)
         m_downloads->Pause(true, media->itemId);
 #endif
         m_mpris->setTrack(media->name, media->durationMs, Doc::hexId(media->itemId));
-        m_decoder->play(media);
+        const Settings &settings = Settings::get();
+        // Without pcont every item starts from its beginning.
+        const int resume = settings.pcont ? ItemMetas::resumeSecond(media->itemId) : 0;
+        m_decoder->play(media, resume, decoderOptions(settings));
     } else if (auto *exam = qobject_cast<WExam *>(row)) {
         m_exam = exam;
         m_media->showExam(row);

@@ -73,9 +73,8 @@ struct Rig {
         main.onLoading(0);
         main.prepare(QString(), folder());
         Decoder::Options options;
-        options.pcont = false;
         options.pcache = cacheMiB;
-        decoder.play(&item, options);
+        decoder.play(&item, 0, options);
     }
 };
 } // namespace
