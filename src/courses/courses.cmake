@@ -21,5 +21,5 @@ if(TARGET corvanta_widgets AND TARGET corvanta_store)
     ${CMAKE_CURRENT_LIST_DIR}/WatchedRanges.cpp ${CMAKE_CURRENT_LIST_DIR}/WatchedRanges.h
     ${CMAKE_CURRENT_LIST_DIR}/courses.qrc)
   target_link_libraries(corvanta_courses PUBLIC corvanta_coursedoc corvanta_widgets corvanta_store
-                        corvanta_mediaitem corvanta_build Qt5::Widgets Qt5::Sql)
+                        corvanta_mediaitem corvanta_build Qt5::Widgets)
 endif()
