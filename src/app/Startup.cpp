@@ -11,14 +11,11 @@
 #include <QTranslator>
 
 #include "app/Win.h"
+#include "resources/Resources.h"
 #include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/WDialog.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace Startup {
 
@@ -32,9 +29,7 @@ void beforeApplication()
 
 void prepare(QApplication &app)
 {
-#ifdef CORVANTA_HAVE_RESOURCES
     corvantaInitResources();
-#endif
     // A missing font leaves the toolkit's default in its place.
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/fn.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/fb.ttf"));

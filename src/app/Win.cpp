@@ -28,16 +28,10 @@
 #include "widgets/WSide.h"
 #include "widgets/WSlider.h"
 
-#ifdef CORVANTA_HAVE_EXAMS
 #include "exams/MExam.h"
 #include "exams/MText.h"
-#endif
-#ifdef CORVANTA_HAVE_DOWNLOADS
 #include "downloads/SDownloads.h"
-#endif
-#ifdef CORVANTA_HAVE_SETTINGS
 #include "settings/SSettings.h"
-#endif
 
 #include <QApplication>
 #include <QDateTime>
@@ -61,7 +55,6 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     running = this;
     // The decoder owns the device; the settings page only lists its outputs.
     const SoundDevice *soundList = sound.get();
-    Q_UNUSED(soundList)
     // The frame, built hidden.
     setObjectName(QStringLiteral("Win"));
     setWindowTitle(QString::fromLatin1(Build::appName));
@@ -96,7 +89,6 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     m_error = new MError;
     m_media->setOverlay(WMain::Error, m_error);
     connect(m_media, &WMain::errorRequested, m_error, &MError::Show);
-#ifdef CORVANTA_HAVE_EXAMS
     auto *exams = new MExam;
     m_media->setOverlay(WMain::Exam, exams);
     connect(m_media, &WMain::examRequested, exams, &MExam::ShowItem);
@@ -108,28 +100,14 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     auto *text = new MText;
     m_media->setOverlay(WMain::Text, text);
     connect(m_media, &WMain::textRequested, text, &MText::ShowItem);
-#endif
     // The side bar's pages, in this order: downloads, settings, course.
-#ifdef CORVANTA_HAVE_DOWNLOADS
     m_downloads = new SDownloads;
     m_side->setPage(WSide::Downloads, m_downloads);
     connect(m_downloads->backButton(), &QPushButton::clicked, m_side, &WSide::openCoursesPage);
     connect(m_downloads, &SDownloads::dbError, this, [](const QSqlError &error) { DbError(error); });
-#endif
-#ifdef CORVANTA_HAVE_SETTINGS
-    auto *settingsPage = new SSettings(
-        [this](int from, int till) {
-#ifdef CORVANTA_HAVE_DOWNLOADS
-            m_downloads->Window(from, till);
-#else
-            Q_UNUSED(from)
-            Q_UNUSED(till)
-#endif
-        },
-        soundList);
+    auto *settingsPage = new SSettings([this](int from, int till) { m_downloads->Window(from, till); }, soundList);
     m_side->setPage(WSide::Settings, settingsPage);
     connect(settingsPage->backButton(), &QPushButton::clicked, m_side, &WSide::openCoursesPage);
-#endif
     m_course = new SCourse(this);
     m_side->setPage(WSide::Course, m_course);
     connect(m_side, &WSide::coursesRequested, m_courses, &SCourses::Load);
@@ -138,10 +116,6 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     connect(m_side, &WSide::idleRequested, m_media, &WMain::showIdle);
     connect(m_side, &WSide::closeCourseRequested, this, [this] { CloseCourse(0, 0, QString()); });
     connect(m_course->backButton(), &QPushButton::clicked, m_side, &WSide::closeCourse);
-    // The downloads and settings pages come with their own folders; until then their
-    // buttons would lead to an empty side bar.
-    m_courses->downloadsButton()->setVisible(m_side->page(WSide::Downloads) != nullptr);
-    m_courses->settingsButton()->setVisible(m_side->page(WSide::Settings) != nullptr);
     connect(m_courses->downloadsButton(), &QPushButton::clicked, m_side, &WSide::openDownloads);
     connect(m_courses->settingsButton(), &QPushButton::clicked, m_side, &WSide::openSettings);
 
@@ -385,10 +359,8 @@ void Win::OpenItem(WContent *row)
         m_currentMedia = media;
         m_positionKnown = false;
         m_opening = false;
-#ifdef CORVANTA_HAVE_DOWNLOADS
         // The queue closes this file first if it is downloading it.
         m_downloads->Pause(true, media->itemId);
-#endif
         m_mpris->setTrack(media->name, media->durationMs, Doc::hexId(media->itemId));
         m_decoder->play(media);
     } else if (auto *exam = qobject_cast<WExam *>(row)) {
@@ -433,9 +405,7 @@ void Win::StopItem(bool keepScreen, bool shuttingDown)
             Upload(Outbox::WatchedRanges, Outbox::watchedRanges(media->itemId, ranges), shuttingDown);
         m_opening = false;
         m_decoder->stop(shuttingDown);
-#ifdef CORVANTA_HAVE_DOWNLOADS
         m_downloads->Pause(false, QByteArray());
-#endif
         m_mpris->setTrack(QString(), 0, QString());
         m_mpris->setStatus(Mpris::Stopped);
     }
@@ -528,21 +498,7 @@ void Win::AddDownload(WMedia *row, bool low)
     if (!row)
         return;
     const qint64 size = low ? row->lowSize : row->MediaItem::size;
-#ifdef CORVANTA_HAVE_DOWNLOADS
     m_downloads->Add(m_lid, m_cid, row->itemId, low ? 1 : 0, size, row->name);
-#else
-    // Without the downloads page the entry waits in the store for the queue; the unique
-    // index keeps one entry per file.
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    q.addBindValue(row->itemId);
-    q.addBindValue(low ? 1 : 0);
-    q.addBindValue(size);
-    q.addBindValue(row->name);
-    q.exec();
-#endif
 }
 
 void Win::RemoveFiles(WMedia *row)

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTextDocument>
 
+#include "resources/Resources.h"
 #include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "widgets/BButton.h"
@@ -20,10 +21,6 @@
 #include "widgets/WPane.h"
 #include "widgets/WSPane.h"
 #include "widgets/WSide.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace {
 // A search page that records what it was asked to filter.
@@ -90,9 +87,7 @@ private slots:
 
 void TestWidgets::initTestCase()
 {
-#ifdef CORVANTA_HAVE_RESOURCES
     corvantaInitResources();
-#endif
 }
 
 void TestWidgets::button_data()
@@ -127,9 +122,7 @@ void TestWidgets::button()
     QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(b.isFlat());
     QCOMPARE(b.iconName(), QStringLiteral("search"));
-#ifdef CORVANTA_HAVE_RESOURCES
     QVERIFY(!b.icon().pixmap(iconSize).isNull());
-#endif
 }
 
 void TestWidgets::ringArc_data()
