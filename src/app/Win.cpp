@@ -11,13 +11,17 @@
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/WMedia.h"
+#include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
 #include "engine/audio/SoundDevice.h"
+#include "exams/MExam.h"
+#include "exams/Overlays.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "settings/SSettings.h"
 #include "store/BuildSettings.h"
 #include "store/HomeServer.h"
 #include "store/Outbox.h"
@@ -27,11 +31,6 @@
 #include "widgets/WDialog.h"
 #include "widgets/WSide.h"
 #include "widgets/WSlider.h"
-
-#include "exams/MExam.h"
-#include "exams/MText.h"
-#include "downloads/SDownloads.h"
-#include "settings/SSettings.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -89,17 +88,13 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     m_error = new MError;
     m_media->setOverlay(WMain::Error, m_error);
     connect(m_media, &WMain::errorRequested, m_error, &MError::Show);
-    auto *exams = new MExam;
-    m_media->setOverlay(WMain::Exam, exams);
-    connect(m_media, &WMain::examRequested, exams, &MExam::ShowItem);
-    connect(m_media, &WMain::examFolder, exams, &MExam::Folder);
+    // The exam and text overlays are placed as their tests place them; the exam's start
+    // check and its results are the window's.
+    MExam *exams = installOverlays(m_media).exam;
     connect(exams, &MExam::ExamDone, this, &Win::ExamDone);
     exams->setStartCheck([this, exams](const QByteArray &payload, MExam::CheckDone done) {
         m_home->request(m_lid, payload, exams, std::move(done));
     });
-    auto *text = new MText;
-    m_media->setOverlay(WMain::Text, text);
-    connect(m_media, &WMain::textRequested, text, &MText::ShowItem);
     // The side bar's pages, in this order: downloads, settings, course.
     m_downloads = new SDownloads;
     m_side->setPage(WSide::Downloads, m_downloads);
