@@ -1,8 +1,5 @@
 #include "app/Win.h"
 
-#include "app/platform/AlwaysOnTop.h"
-#include "app/platform/Mpris.h"
-#include "app/platform/PowerInhibit.h"
 #include "courses/CourseDoc.h"
 #include "courses/CourseFiles.h"
 #include "courses/IconTable.h"
@@ -16,6 +13,10 @@
 #include "engine/audio/SoundDevice.h"
 #include "exams/MExam.h"
 #include "exams/Overlays.h"
+#include "platform/AlwaysOnTop.h"
+#include "platform/Mpris.h"
+#include "platform/PowerInhibit.h"
+#include "platform/Relaunch.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -144,8 +145,8 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     m_home->checkVersion();
 
     // The media key and the desktop's media controls, and the power requests.
-    m_mpris = new Mpris(this);
-    m_power = new PowerInhibit(this);
+    m_mpris = new Mpris(QString::fromLatin1(Build::appName), this);
+    m_power = new PowerInhibit(QString::fromLatin1(Build::appName), this);
     connect(m_mpris, &Mpris::playPauseRequested, this, [this] {
         if (Play(-1))
             activateWindow();
@@ -184,7 +185,7 @@ bool Win::DbError(const QSqlError &error)
     if (error.type() == QSqlError::NoError)
         return false;
     auto *dialog = new WDialog(running);
-    dialog->addButton(tr("Reset APP"), [] { Store::reset(); });
+    dialog->addButton(tr("Reset APP"), [] { Store::reset(Platform::relaunch); });
     // The driver's text is the database's, not ours: shown as plain text.
     dialog->setMessage(tr("DB %1 Error.").arg(int(error.type())) + QStringLiteral("</div><div>")
                            + error.driverText().toHtmlEscaped(),

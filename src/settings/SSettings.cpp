@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/platform/Relaunch.h"
 #include "engine/audio/QtSoundDevice.h"
+#include "platform/Relaunch.h"
 #include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
@@ -337,6 +337,6 @@ void SSettings::ResetClicked()
     auto *dialog = new WDialog(this);
     dialog->addButton(tr("Cancel"));
     // Removes the database only; the courses' storage folders stay as they are.
-    dialog->addButton(QStringLiteral("Reset DB"), [] { Store::reset(); });
+    dialog->addButton(QStringLiteral("Reset DB"), [] { Store::reset(Platform::relaunch); });
     dialog->setMessage(tr("Reset Database?"), true);
 }

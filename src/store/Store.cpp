@@ -10,8 +10,6 @@
 #include <QStandardPaths>
 #include <QVariant>
 
-#include "app/platform/Relaunch.h"
-
 namespace {
 
 // Set by tests; empty means the standard location. User-interface thread only.
@@ -228,9 +226,10 @@ bool Store::removeDatabase()
     return !QFile::exists(file);
 }
 
-void Store::reset()
+void Store::reset(const std::function<bool()> &relaunch)
 {
     removeDatabase();
-    Platform::relaunch();
+    if (relaunch)
+        relaunch();
     QCoreApplication::quit();
 }

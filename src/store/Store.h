@@ -10,6 +10,8 @@
 
 #include "store/Settings.h"
 
+#include <functional>
+
 class Store {
 public:
     static constexpr char fileName[] = "qz5.db";
@@ -52,7 +54,7 @@ public:
     // remains. Part of reset, kept apart so it can be checked without relaunching.
     static bool removeDatabase();
 
-    // The recovery path: close, delete the database, start a new detached instance of
-    // the program and quit this one.
-    static void reset();
+    // The recovery path: close, delete the database, start a new instance of the program
+    // through `relaunch` (the program passes Platform::relaunch) and quit this one.
+    static void reset(const std::function<bool()> &relaunch);
 };

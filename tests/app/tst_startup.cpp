@@ -11,7 +11,7 @@
 
 #include "app/Startup.h"
 #include "app/Win.h"
-#include "app/platform/Relaunch.h"
+#include "platform/Relaunch.h"
 #include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"

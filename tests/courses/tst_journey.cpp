@@ -5,8 +5,6 @@
 #include "BusFixture.h"
 
 #include "app/Win.h"
-#include "app/platform/AlwaysOnTop.h"
-#include "app/platform/Mpris.h"
 #include "common/MediaFixtures.h"
 #include "courses/CourseDoc.h"
 #include "courses/CourseImport.h"
@@ -16,6 +14,8 @@
 #include "courses/WMedia.h"
 #include "engine/MVideo.h"
 #include "engine/audio/CaptureSoundDevice.h"
+#include "platform/AlwaysOnTop.h"
+#include "platform/Mpris.h"
 #include "player/WMain.h"
 #include "store/Outbox.h"
 #include "store/Settings.h"

@@ -2,7 +2,7 @@
 // openings and the gate, a course gone from the store, the window's own exam and text
 // overlays, and the close sequence.
 #include "app/Win.h"
-#include "app/platform/AlwaysOnTop.h"
+#include "platform/AlwaysOnTop.h"
 
 #include "courses/CourseDoc.h"
 #include "courses/MError.h"

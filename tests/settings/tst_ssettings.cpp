@@ -15,9 +15,9 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "app/platform/Relaunch.h"
 #include "engine/audio/CaptureSoundDevice.h"
 #include "engine/audio/QtSoundDevice.h"
+#include "platform/Relaunch.h"
 #include "resources/Resources.h"
 #include "settings/SSettings.h"
 #include "store/Settings.h"
