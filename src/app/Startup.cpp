@@ -11,8 +11,8 @@
 #include <QTranslator>
 
 #include "app/Win.h"
+#include "resources/BuildSettings.h"
 #include "resources/Resources.h"
-#include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/WDialog.h"

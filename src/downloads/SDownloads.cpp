@@ -15,7 +15,7 @@
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
 #include "engine/MediaItem.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "widgets/BButton.h"
 

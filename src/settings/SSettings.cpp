@@ -16,7 +16,7 @@
 
 #include "engine/audio/QtSoundDevice.h"
 #include "platform/Relaunch.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/BButton.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "widgets/WLoad.h"
 

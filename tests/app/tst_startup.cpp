@@ -12,7 +12,7 @@
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "platform/Relaunch.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/WDialog.h"

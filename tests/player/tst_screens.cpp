@@ -15,7 +15,7 @@
 #include "player/WLogo.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"

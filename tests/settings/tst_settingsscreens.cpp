@@ -15,8 +15,8 @@
 
 #include "app/Startup.h"
 #include "engine/audio/CaptureSoundDevice.h"
+#include "resources/BuildSettings.h"
 #include "settings/SSettings.h"
-#include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/WSide.h"

@@ -10,8 +10,8 @@
 #include <QScrollArea>
 #include <QTextDocument>
 
+#include "resources/BuildSettings.h"
 #include "resources/Resources.h"
-#include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
