@@ -15,6 +15,7 @@
 #include "resources/Resources.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/UiContext.h"
 #include "widgets/WDialog.h"
 
 namespace Startup {
@@ -131,6 +132,7 @@ bool start(Session &session)
     settings.helpBase = Settings::makeHelpBase(Build::helpHost(), settings.plang);
     session.translator = installTranslator(settings.plang);
     settings.ltr = directionIsLtr();
+    UiContext::get() = {settings.ltr, settings.helpBase};
     session.window = std::make_unique<Win>();
     return true;
 }

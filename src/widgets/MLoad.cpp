@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "resources/BuildSettings.h"
-#include "store/Settings.h"
+#include "widgets/UiContext.h"
 #include "widgets/WLoad.h"
 
 MLoad::MLoad(QWidget *parent) : QFrame(parent)
@@ -46,7 +46,7 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent)
 
 QUrl MLoad::helpUrl()
 {
-    return QUrl(QStringLiteral("https://") + Settings::get().helpBase + QStringLiteral("/player/"));
+    return QUrl(QStringLiteral("https://") + UiContext::get().helpBase + QStringLiteral("/player/"));
 }
 
 QString MLoad::breakable(const QString &text)

@@ -15,6 +15,7 @@
 #include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/UiContext.h"
 #include "widgets/WDialog.h"
 
 namespace {
@@ -95,6 +96,7 @@ private slots:
         folder_ = dir_.path() + QStringLiteral("/user") + QString::number(++case_);
         Store::setFolder(folder_);
         Settings::get() = Settings();
+        UiContext::get() = UiContext();
         Platform::setRelaunchHook([this] {
             ++launches_;
             return true;
@@ -239,6 +241,7 @@ private slots:
         QCOMPARE(seen_.first().current, QStringLiteral("Farsi"));
         QCOMPARE(storedText(QStringLiteral("plang")), QStringLiteral("English"));
         QCOMPARE(Settings::get().helpBase, Build::helpHost() + QStringLiteral("/en"));
+        QCOMPARE(UiContext::get().helpBase, Settings::get().helpBase);
         QVERIFY(session.window);
         QVERIFY(session.window->isVisible());
         QCOMPARE(Win::instance(), session.window.get());
@@ -247,6 +250,7 @@ private slots:
             QSKIP("translation tables are not in this build");
         QVERIFY(!session.translator->isEmpty());
         QVERIFY(Settings::get().ltr);
+        QVERIFY(UiContext::get().ltr);
     }
 
     void storedLanguage_data()
@@ -275,10 +279,12 @@ private slots:
         QVERIFY2(seen_.isEmpty(), "a stored language was asked again");
         QCOMPARE(Settings::get().plang, language);
         QCOMPARE(Settings::get().helpBase, Build::helpHost() + suffix);
+        QCOMPARE(UiContext::get().helpBase, Settings::get().helpBase);
         if (!haveTables())
             QSKIP("translation tables are not in this build");
         QVERIFY2(!session.translator->isEmpty(), "the table was not loaded");
         QCOMPARE(Settings::get().ltr, ltr);
+        QCOMPARE(UiContext::get().ltr, ltr);
         session.window.reset();
         session.translator.reset();
         QCOMPARE(QCoreApplication::translate("QObject", "direction"), QStringLiteral("direction"));

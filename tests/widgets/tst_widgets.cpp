@@ -12,10 +12,10 @@
 
 #include "resources/BuildSettings.h"
 #include "resources/Resources.h"
-#include "store/Settings.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 #include "widgets/SVGIconEngine.h"
+#include "widgets/UiContext.h"
 #include "widgets/WDialog.h"
 #include "widgets/WLoad.h"
 #include "widgets/WPane.h"
@@ -289,7 +289,7 @@ void TestWidgets::loadOverlaySecondDismiss()
 
 void TestWidgets::loadHelpAddress()
 {
-    Settings::get().helpBase = QStringLiteral("help.example/fa");
+    UiContext::get().helpBase = QStringLiteral("help.example/fa");
     QCOMPARE(MLoad::helpUrl(), QUrl(QStringLiteral("https://help.example/fa/player/")));
 }
 
@@ -305,9 +305,9 @@ void TestWidgets::paneDirection()
 {
     QFETCH(bool, ltr);
     QFETCH(QString, icon);
-    Settings::get().ltr = ltr;
+    UiContext::get().ltr = ltr;
     WPane pane;
-    Settings::get().ltr = true;
+    UiContext::get().ltr = true;
     QVERIFY(pane.isHidden());
     QCOMPARE(pane.backButton()->iconName(), icon);
     QCOMPARE(pane.backButton()->toolTip(), QStringLiteral("Back to Courses"));
@@ -517,11 +517,11 @@ void TestWidgets::sideDirection()
 {
     QFETCH(bool, ltr);
     QFETCH(Qt::LayoutDirection, direction);
-    Settings::get().ltr = ltr;
+    UiContext::get().ltr = ltr;
     WSide side;
     auto *page = new WPane;
     side.setPage(WSide::Downloads, page);
-    Settings::get().ltr = true;
+    UiContext::get().ltr = true;
     QCOMPARE(side.layoutDirection(), direction);
     // Pages inherit the mirroring from the side bar.
     QCOMPARE(page->layoutDirection(), direction);
