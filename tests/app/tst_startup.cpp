@@ -246,8 +246,7 @@ private slots:
         QVERIFY(session.window->isVisible());
         QCOMPARE(Win::instance(), session.window.get());
         QVERIFY(session.translator);
-        if (!haveTables())
-            QSKIP("translation tables are not in this build");
+        QVERIFY2(haveTables(), "the translation tables are missing from the resources");
         QVERIFY(!session.translator->isEmpty());
         QVERIFY(Settings::get().ltr);
         QVERIFY(UiContext::get().ltr);
@@ -280,8 +279,7 @@ private slots:
         QCOMPARE(Settings::get().plang, language);
         QCOMPARE(Settings::get().helpBase, Build::helpHost() + suffix);
         QCOMPARE(UiContext::get().helpBase, Settings::get().helpBase);
-        if (!haveTables())
-            QSKIP("translation tables are not in this build");
+        QVERIFY2(haveTables(), "the translation tables are missing from the resources");
         QVERIFY2(!session.translator->isEmpty(), "the table was not loaded");
         QCOMPARE(Settings::get().ltr, ltr);
         QCOMPARE(UiContext::get().ltr, ltr);
