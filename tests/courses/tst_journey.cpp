@@ -2,7 +2,7 @@
 // row is clicked, pictures reach the surface, the lesson pauses (also from the desktop's
 // media controls), seeks with Right and closes; the store then holds the position and the
 // outbox the watched-ranges message, and opening the lesson again resumes there.
-#include "BusFixture.h"
+#include "platform/BusFixture.h"
 
 #include "app/Win.h"
 #include "common/MediaFixtures.h"
