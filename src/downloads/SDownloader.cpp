@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QUrl>
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 SDownloader::SDownloader() = default;
 

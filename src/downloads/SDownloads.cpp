@@ -12,7 +12,7 @@
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
 #include "engine/MediaItem.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/CourseRows.h"
 #include "store/DownloadRows.h"
 #include "store/Settings.h"

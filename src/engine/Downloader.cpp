@@ -1,6 +1,6 @@
 #include "engine/Downloader.h"
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QVariant>
 
-#include "app/platform/Relaunch.h"
 #include "store/Statement.h"
 
 namespace {
@@ -186,10 +185,11 @@ bool Store::removeDatabase()
     return !QFile::exists(file);
 }
 
-void Store::reset()
+void Store::reset(const std::function<bool()> &relaunch)
 {
     removeDatabase();
-    Platform::relaunch();
+    if (relaunch)
+        relaunch();
     QCoreApplication::quit();
 }
 

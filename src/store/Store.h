@@ -6,6 +6,8 @@
 
 #include "store/Settings.h"
 
+#include <functional>
+
 class Store {
 public:
     static constexpr char fileName[] = "qz5.db";
@@ -41,9 +43,9 @@ public:
     // remains. Part of reset, kept apart so it can be checked without relaunching.
     static bool removeDatabase();
 
-    // The recovery path: close, delete the database, start a new detached instance of
-    // the program and quit this one.
-    static void reset();
+    // The recovery path: close, delete the database, start a new instance of the program
+    // through `relaunch` (the program passes Platform::relaunch) and quit this one.
+    static void reset(const std::function<bool()> &relaunch);
 
     // For tests of the callers' failure paths: every later statement of the store whose text
     // contains `part` fails with a statement error, as if the database had refused it, until

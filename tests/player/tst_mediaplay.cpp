@@ -12,13 +12,10 @@
 #include "engine/audio/CaptureSoundDevice.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
+#include "resources/Resources.h"
 #include "store/Settings.h"
 #include "widgets/MLoad.h"
 #include "widgets/WSlider.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace {
 const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
@@ -85,9 +82,7 @@ class TestMediaPlay : public QObject
 private slots:
     void initTestCase()
     {
-#ifdef CORVANTA_HAVE_RESOURCES
         corvantaInitResources();
-#endif
     }
     void localFile();
     void fileBeingFilled();

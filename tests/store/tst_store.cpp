@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/platform/Relaunch.h"
 #include "store/PassedExams.h"
 #include "store/Store.h"
 
@@ -76,14 +75,12 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         root_ = dir_.path() + QStringLiteral("/case") + QString::number(++case_);
-        Platform::setRelaunchHook({});
     }
 
     void cleanup()
     {
         Store::close();
         Store::setFolder(QString());
-        Platform::setRelaunchHook({});
     }
 
     void newUserGetsFolderFileAndSchema()
@@ -372,11 +369,10 @@ private slots:
         QVERIFY(Store::open());
         Store::writeSetting(QStringLiteral("plang"), QStringLiteral("English"));
         int launches = 0;
-        Platform::setRelaunchHook([&launches] {
+        Store::reset([&launches] {
             ++launches;
             return true;
         });
-        Store::reset();
         QCOMPARE(launches, 1);
         QVERIFY(!Store::isOpen());
         QVERIFY(!QFile::exists(root_ + QStringLiteral("/qz5.db")));

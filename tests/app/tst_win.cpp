@@ -1,7 +1,8 @@
 // The main window offscreen: the layout switch, the wheel, the speed warning, refused
-// openings and the gate, a course gone from the store, and the close sequence.
+// openings and the gate, a course gone from the store, the window's own exam and text
+// overlays, and the close sequence.
 #include "app/Win.h"
-#include "app/platform/AlwaysOnTop.h"
+#include "platform/AlwaysOnTop.h"
 
 #include "courses/CourseDoc.h"
 #include "courses/MError.h"
@@ -11,11 +12,19 @@
 #include "courses/WMedia.h"
 #include "courses/WSegment.h"
 #include "engine/audio/NullSoundDevice.h"
+#include "exams/BLoad.h"
+#include "exams/ExamFixture.h"
+#include "exams/MExam.h"
+#include "exams/MText.h"
+#include "exams/WQuestion.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "store/HomeServer.h"
+#include "store/HomeTestServer.h"
+#include "store/Outbox.h"
 #include "store/PassedExams.h"
 #include "store/Settings.h"
 #include "store/Store.h"
@@ -23,7 +32,10 @@
 #include "widgets/WDialog.h"
 #include "widgets/WSide.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -56,11 +68,14 @@ private slots:
     void pin();
     void closeWritesSettings();
     void closeRefusedDuringExam();
+    void overlaysAreTheWindows();
 
 private:
     void addCourse(const QByteArray &data);
     QString configValue(const QString &key);
-    QTemporaryDir storeDir, courseDir;
+    QTemporaryDir storeDir, courseDir, certDir;
+    QString cert, key;
+    HomeTestServer home;
     Win *win = nullptr;
     int dialogs = 0;
     QString lastMessage;
@@ -73,6 +88,13 @@ void TestWin::initTestCase()
     // Nothing may leave the machine: every server is a closed loopback port.
     qputenv("CORVANTA_HOME_HOST", "127.0.0.1:9");
     qputenv("CORVANTA_DOWNLOAD_HOSTS", "127.0.0.%1:9");
+    // A loopback home server for the test that needs one answering; trusted from the start,
+    // since the window's client reads the extra authorities when it is made.
+    QString error;
+    QVERIFY2(HomeTestServer::makeCertificate(certDir.path(), "home", &cert, &key, &error), qPrintable(error));
+    qputenv("CORVANTA_CA_CERTS", cert.toLocal8Bit());
+    QCOMPARE(HomeServer::trustExtraAuthorities(), QString());
+    QVERIFY(home.start(cert, key));
 }
 
 void TestWin::init()
@@ -95,6 +117,8 @@ void TestWin::cleanup()
     delete win;
     win = nullptr;
     WDialog::setAnswer({});
+    qputenv("CORVANTA_HOME_HOST", "127.0.0.1:9");
+    home.clearRequests();
 }
 
 void TestWin::addCourse(const QByteArray &data)
@@ -396,6 +420,64 @@ void TestWin::closeRefusedDuringExam()
     QVERIFY(win->isCourseOpen());
     QCOMPARE(dialogs, 3);
     QCOMPARE(configValue(QStringLiteral("pgain")), QString());
+}
+
+void TestWin::overlaysAreTheWindows()
+{
+    // The overlays the window placed itself: an online exam asks the home server before it
+    // starts, its result goes to the server and to the course's passed exams, and a text row
+    // reaches the text overlay.
+    const QString examId = QStringLiteral("0a0b0c0d0e0f101112131415");
+    ExamShape shape;
+    shape.questions = 2;
+    shape.online = 1;
+    const QJsonArray data{examElement(shape, examId),
+                          QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", "bbbbbbbbbbbbbbbbbbbbbbbb"}, {"name", "Notes"}}};
+    addCourse(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    home.setReplier([](const HomeTestServer::Request &) { return HomeTestServer::Reply(); });
+    qputenv("CORVANTA_HOME_HOST", home.host().toLatin1());
+    auto bodies = [this] {
+        QList<QByteArray> list;
+        for (const HomeTestServer::Request &request : home.requests())
+            list << request.body;
+        return list;
+    };
+
+    QVERIFY(!PassedExams::list(lidBytes, cidBytes).contains(examId));
+    win->Course(lidBytes, cidBytes);
+    const QList<WContent *> rows = win->coursePage()->rows();
+    QCOMPARE(rows.size(), 2);
+    auto *exam = qobject_cast<WExam *>(rows.at(0));
+    QVERIFY(exam);
+    auto *exams = qobject_cast<MExam *>(win->media()->overlay(WMain::Exam));
+    QVERIFY(exams);
+    QTRY_COMPARE(exams->folder(), Doc::pictureFolder(courseDir.path()));
+    win->OpenItem(exam);
+    QCOMPARE(exams->current(), exam);
+    QVERIFY(exams->isVisible());
+
+    emit exams->startButton()->Clicked();
+    QTRY_VERIFY(exam->active);
+    QByteArray check;
+    check.append(char(50)).append(char(1)).append(lidBytes).append(QByteArray::fromHex(examId.toLatin1()));
+    QCOMPARE(bodies().count(check), 1);
+
+    QCOMPARE(exams->questions().size(), 2);
+    for (WQuestion *question : exams->questions())
+        question->group()->button(0)->click();
+    emit exams->endButton()->Clicked();
+    QVERIFY(exam->passed);
+    QVERIFY(PassedExams::list(lidBytes, cidBytes).contains(examId));
+    const QByteArray result =
+        Outbox::message(Outbox::ExamResult, lidBytes, cidBytes,
+                        MExam::resultMessage(QByteArray::fromHex(examId.toLatin1()), exams->questions()));
+    QTRY_COMPARE(bodies().count(result), 1);
+
+    auto *text = qobject_cast<MText *>(win->media()->overlay(WMain::Text));
+    QVERIFY(text);
+    win->OpenItem(rows.at(1));
+    QVERIFY(text->isVisible());
+    QVERIFY2(text->toPlainText().contains(QStringLiteral("notes")), qPrintable(text->toPlainText()));
 }
 
 QTEST_MAIN(TestWin)

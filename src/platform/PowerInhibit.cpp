@@ -1,6 +1,4 @@
-#include "app/platform/PowerInhibit.h"
-
-#include "store/BuildSettings.h"
+#include "platform/PowerInhibit.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -22,8 +20,9 @@ static void unInhibitDisplay(uint cookie)
     QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
 }
 
-PowerInhibit::PowerInhibit(QObject *parent)
+PowerInhibit::PowerInhibit(const QString &appName, QObject *parent)
     : QObject(parent)
+    , m_appName(appName)
 {
 }
 
@@ -59,7 +58,7 @@ void PowerInhibit::requestSystem()
                                                        QStringLiteral("/org/freedesktop/login1"),
                                                        QStringLiteral("org.freedesktop.login1.Manager"),
                                                        QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep:idle") << QString::fromLatin1(Build::appName) << tr("A lesson is playing")
+    call << QStringLiteral("sleep:idle") << m_appName << tr("A lesson is playing")
          << QStringLiteral("block");
     m_systemPending = true;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -90,7 +89,7 @@ void PowerInhibit::requestDisplay()
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(screenService),
                                                        QStringLiteral("/org/freedesktop/ScreenSaver"),
                                                        QLatin1String(screenService), QStringLiteral("Inhibit"));
-    call << QString::fromLatin1(Build::appName) << tr("A video is playing");
+    call << m_appName << tr("A video is playing");
     m_displayPending = true;
     // The screen saver keeps a cookie until it is given back, so the answer is awaited even
     // when this object is gone by then (the item closed at once); the cookie then goes back.

@@ -2,7 +2,7 @@
 // inhibitor lock for the system and the screen saver's inhibition for the display.
 #include "BusFixture.h"
 
-#include "app/platform/PowerInhibit.h"
+#include "platform/PowerInhibit.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
@@ -17,10 +17,12 @@ class FakeScreenSaver : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 public:
     QList<uint> held;
+    QStringList who; // the application name of each request
     uint next = 41;
 public slots:
-    uint Inhibit(const QString &, const QString &)
+    uint Inhibit(const QString &application, const QString &)
     {
+        who.append(application);
         held.append(++next);
         return next;
     }
@@ -34,6 +36,7 @@ class FakeLogin : public QObject
 public:
     QList<int> writeEnds; // one pipe per lock handed out; the holder has the read end
     QStringList what;
+    QStringList who;
     ~FakeLogin() override
     {
         for (int fd : writeEnds)
@@ -51,18 +54,21 @@ public:
         return count;
     }
 public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString &kinds, const QString &, const QString &, const QString &)
+    QDBusUnixFileDescriptor Inhibit(const QString &kinds, const QString &application, const QString &, const QString &)
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return QDBusUnixFileDescriptor();
         what.append(kinds);
+        who.append(application);
         writeEnds.append(fds[1]);
         QDBusUnixFileDescriptor lock(fds[0]); // duplicates it
         ::close(fds[0]);
         return lock;
     }
 };
+
+static const QString appName = QStringLiteral("Corvanta");
 
 class TestPower : public QObject
 {
@@ -125,14 +131,18 @@ void TestPower::modes()
     QFETCH(bool, system);
     QFETCH(bool, display);
     {
-        PowerInhibit power;
+        PowerInhibit power(appName);
         power.set(PowerInhibit::forPlayback(playing, video));
         QTRY_COMPARE_WITH_TIMEOUT(power.holdsSystem(), system, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(power.holdsDisplay(), display, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(login.held(), system ? 1 : 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(screen.held.size(), display ? 1 : 0, 10000);
-        if (system)
+        if (system) {
             QCOMPARE(login.what.last(), QStringLiteral("sleep:idle"));
+            QCOMPARE(login.who.last(), appName);
+        }
+        if (display)
+            QCOMPARE(screen.who.last(), appName);
         // Pausing lets everything go.
         power.set(PowerInhibit::None);
         QVERIFY(!power.holdsSystem());
@@ -151,7 +161,7 @@ void TestPower::modes()
 void TestPower::lateReplyAfterPause()
 {
     // Paused before the services answered: what they hand out is given back at once.
-    PowerInhibit power;
+    PowerInhibit power(appName);
     power.set(PowerInhibit::Display);
     power.set(PowerInhibit::None);
     QTest::qWait(200);
@@ -174,7 +184,7 @@ void TestPower::destroyedBeforeTheReply()
     const uint cookies = screen.next;
     const int locks = login.what.size();
     {
-        PowerInhibit power;
+        PowerInhibit power(appName);
         power.set(PowerInhibit::Display);
     } // closed before the services' answers were read
     // Both services hand out their hold after the object is gone; both holds come back.
@@ -187,7 +197,7 @@ void TestPower::noServices()
 {
     QDBusConnection::connectToBus(bus->address(), QStringLiteral("services")).unregisterService(
         QStringLiteral("org.freedesktop.ScreenSaver"));
-    PowerInhibit power;
+    PowerInhibit power(appName);
     power.set(PowerInhibit::Display);
     // The system lock still comes; the missing screen saver is simply left out.
     QTRY_VERIFY_WITH_TIMEOUT(power.holdsSystem(), 10000);

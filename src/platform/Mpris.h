@@ -20,12 +20,14 @@ public:
     static constexpr char serviceName[] = "org.mpris.MediaPlayer2.Corvanta";
     static constexpr char objectPath[] = "/org/mpris/MediaPlayer2";
 
-    // Registers on `bus` (the session bus unless a test gives its own).
-    explicit Mpris(QObject *parent = nullptr);
-    Mpris(const QDBusConnection &bus, QObject *parent);
+    // Registers on `bus` (the session bus unless a test gives its own); `identity` is the
+    // name the desktop shows for the player (the application's name).
+    explicit Mpris(const QString &identity, QObject *parent = nullptr);
+    Mpris(const QString &identity, const QDBusConnection &bus, QObject *parent);
     ~Mpris() override;
 
     bool isRegistered() const { return m_registered; }
+    QString identity() const { return m_identity; }
 
     enum Status { Stopped, Playing, Paused };
     void setStatus(Status status);
@@ -47,6 +49,7 @@ private:
     void changed(const QString &property, const QVariant &value);
 
     QDBusConnection m_bus;
+    QString m_identity;
     bool m_registered = false;
     Status m_status = Stopped;
     QVariantMap m_metadata;

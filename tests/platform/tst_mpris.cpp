@@ -2,7 +2,7 @@
 // the main window, and the change signals a desktop widget follows.
 #include "BusFixture.h"
 
-#include "app/platform/Mpris.h"
+#include "platform/Mpris.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -64,7 +64,7 @@ void TestMpris::initTestCase()
         QSKIP("dbus-daemon is not available");
     QVERIFY(QDBusConnection::connectToBus(bus->address(), QStringLiteral("server")).isConnected());
     QVERIFY(QDBusConnection::connectToBus(bus->address(), QStringLiteral("client")).isConnected());
-    player = new Mpris(serverBus(), nullptr);
+    player = new Mpris(QStringLiteral("Corvanta"), serverBus(), nullptr);
 }
 
 void TestMpris::cleanupTestCase()
@@ -174,7 +174,7 @@ void TestMpris::secondInstanceStaysQuiet()
     QDBusConnection other = QDBusConnection::connectToBus(bus->address(), QStringLiteral("other"));
     QVERIFY(other.isConnected());
     {
-        Mpris second(other, nullptr);
+        Mpris second(QStringLiteral("Corvanta second"), other, nullptr);
         QVERIFY(!second.isRegistered());
         second.setStatus(Mpris::Playing);
     }
@@ -183,7 +183,7 @@ void TestMpris::secondInstanceStaysQuiet()
     QCOMPARE(property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")).toString(),
              QStringLiteral("Corvanta"));
     // No bus at all: nothing registered, nothing breaks.
-    Mpris none(QDBusConnection(QStringLiteral("never connected")), nullptr);
+    Mpris none(QStringLiteral("Corvanta"), QDBusConnection(QStringLiteral("never connected")), nullptr);
     QVERIFY(!none.isRegistered());
 }
 

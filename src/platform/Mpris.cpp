@@ -1,6 +1,4 @@
-#include "app/platform/Mpris.h"
-
-#include "store/BuildSettings.h"
+#include "platform/Mpris.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -8,14 +6,15 @@
 constexpr char Mpris::serviceName[];
 constexpr char Mpris::objectPath[];
 
-Mpris::Mpris(QObject *parent)
-    : Mpris(QDBusConnection::sessionBus(), parent)
+Mpris::Mpris(const QString &identity, QObject *parent)
+    : Mpris(identity, QDBusConnection::sessionBus(), parent)
 {
 }
 
-Mpris::Mpris(const QDBusConnection &bus, QObject *parent)
+Mpris::Mpris(const QString &identity, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
+    , m_identity(identity)
 {
     new MprisRoot(this);
     new MprisPlayer(this);
@@ -94,7 +93,7 @@ MprisRoot::MprisRoot(Mpris *player)
 
 QString MprisRoot::identity() const
 {
-    return QString::fromLatin1(Build::appName);
+    return m_player->identity();
 }
 
 void MprisRoot::Raise()

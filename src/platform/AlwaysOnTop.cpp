@@ -1,4 +1,4 @@
-#include "app/platform/AlwaysOnTop.h"
+#include "platform/AlwaysOnTop.h"
 
 #include <QGuiApplication>
 #include <QWidget>

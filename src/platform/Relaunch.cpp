@@ -1,4 +1,4 @@
-#include "app/platform/Relaunch.h"
+#include "platform/Relaunch.h"
 
 #include <QCoreApplication>
 #include <QProcess>

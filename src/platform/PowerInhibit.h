@@ -8,6 +8,7 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
+#include <QString>
 
 class QDBusPendingCallWatcher;
 
@@ -21,7 +22,8 @@ public:
         Display = 3, // a video plays: the system and the display stay awake
     };
 
-    explicit PowerInhibit(QObject *parent = nullptr);
+    // `appName` tells the services who holds the lock.
+    explicit PowerInhibit(const QString &appName, QObject *parent = nullptr);
     ~PowerInhibit() override;
 
     // Takes and releases what the mode asks for; the same mode again changes nothing.
@@ -41,6 +43,7 @@ private:
     void requestDisplay();
     void releaseDisplay();
 
+    QString m_appName;
     Mode m_mode = None;
     QDBusUnixFileDescriptor m_lock; // logind inhibitor: held while valid
     uint m_cookie = 0;              // screen saver inhibition cookie, 0 = none
