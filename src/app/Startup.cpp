@@ -11,14 +11,12 @@
 #include <QTranslator>
 
 #include "app/Win.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
+#include "resources/Resources.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/UiContext.h"
 #include "widgets/WDialog.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace Startup {
 
@@ -32,9 +30,7 @@ void beforeApplication()
 
 void prepare(QApplication &app)
 {
-#ifdef CORVANTA_HAVE_RESOURCES
     corvantaInitResources();
-#endif
     // A missing font leaves the toolkit's default in its place.
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/fn.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/fb.ttf"));
@@ -136,6 +132,7 @@ bool start(Session &session)
     settings.helpBase = Settings::makeHelpBase(Build::helpHost(), settings.plang);
     session.translator = installTranslator(settings.plang);
     settings.ltr = directionIsLtr();
+    UiContext::get() = {settings.ltr, settings.helpBase};
     session.window = std::make_unique<Win>();
     return true;
 }

@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 namespace Startup {
 

@@ -1,8 +1,5 @@
 #include "app/Win.h"
 
-#include "app/platform/AlwaysOnTop.h"
-#include "app/platform/Mpris.h"
-#include "app/platform/PowerInhibit.h"
 #include "courses/CourseDoc.h"
 #include "courses/CourseFiles.h"
 #include "courses/IconTable.h"
@@ -11,33 +8,33 @@
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/WMedia.h"
+#include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
 #include "engine/audio/SoundDevice.h"
+#include "exams/MExam.h"
+#include "exams/Overlays.h"
+#include "platform/AlwaysOnTop.h"
+#include "platform/Mpris.h"
+#include "platform/PowerInhibit.h"
+#include "platform/Relaunch.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
+#include "settings/SSettings.h"
+#include "store/CourseRows.h"
 #include "store/HomeServer.h"
+#include "store/ItemMetas.h"
 #include "store/Outbox.h"
+#include "store/PassedExams.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 #include "widgets/WSide.h"
 #include "widgets/WSlider.h"
-
-#ifdef CORVANTA_HAVE_EXAMS
-#include "exams/MExam.h"
-#include "exams/MText.h"
-#endif
-#ifdef CORVANTA_HAVE_DOWNLOADS
-#include "downloads/SDownloads.h"
-#endif
-#ifdef CORVANTA_HAVE_SETTINGS
-#include "settings/SSettings.h"
-#endif
 
 #include <QApplication>
 #include <QDateTime>
@@ -47,13 +44,30 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSizeGrip>
-#include <QSqlQuery>
 #include <QWheelEvent>
 #include <QWindow>
 
 namespace {
+
 Win *running = nullptr; // user-interface thread only
+
+// What an opening takes from the settings record, read when the item is played.
+Decoder::Options decoderOptions(const Settings &s)
+{
+    Decoder::Options o;
+    o.vlow = s.vlow;
+    o.vgpu = s.vgpu;
+    o.vquality = s.vquality;
+    o.aamp = s.aamp;
+    o.pcache = s.pcache;
+    o.audio.device = s.adevice;
+    o.audio.mono = s.amono;
+    o.audio.rate = s.arate;
+    o.audio.sample = s.asample;
+    return o;
 }
+
+} // namespace
 
 Win::Win(std::unique_ptr<SoundDevice> sound)
     : QFrame(nullptr, Qt::Window | Qt::FramelessWindowHint)
@@ -61,7 +75,6 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     running = this;
     // The decoder owns the device; the settings page only lists its outputs.
     const SoundDevice *soundList = sound.get();
-    Q_UNUSED(soundList)
     // The frame, built hidden.
     setObjectName(QStringLiteral("Win"));
     setWindowTitle(QString::fromLatin1(Build::appName));
@@ -96,40 +109,21 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     m_error = new MError;
     m_media->setOverlay(WMain::Error, m_error);
     connect(m_media, &WMain::errorRequested, m_error, &MError::Show);
-#ifdef CORVANTA_HAVE_EXAMS
-    auto *exams = new MExam;
-    m_media->setOverlay(WMain::Exam, exams);
-    connect(m_media, &WMain::examRequested, exams, &MExam::ShowItem);
-    connect(m_media, &WMain::examFolder, exams, &MExam::Folder);
+    // The exam and text overlays are placed as their tests place them; the exam's start
+    // check and its results are the window's.
+    MExam *exams = installOverlays(m_media).exam;
     connect(exams, &MExam::ExamDone, this, &Win::ExamDone);
     exams->setStartCheck([this, exams](const QByteArray &payload, MExam::CheckDone done) {
         m_home->request(m_lid, payload, exams, std::move(done));
     });
-    auto *text = new MText;
-    m_media->setOverlay(WMain::Text, text);
-    connect(m_media, &WMain::textRequested, text, &MText::ShowItem);
-#endif
     // The side bar's pages, in this order: downloads, settings, course.
-#ifdef CORVANTA_HAVE_DOWNLOADS
     m_downloads = new SDownloads;
     m_side->setPage(WSide::Downloads, m_downloads);
     connect(m_downloads->backButton(), &QPushButton::clicked, m_side, &WSide::openCoursesPage);
     connect(m_downloads, &SDownloads::dbError, this, [](const QSqlError &error) { DbError(error); });
-#endif
-#ifdef CORVANTA_HAVE_SETTINGS
-    auto *settingsPage = new SSettings(
-        [this](int from, int till) {
-#ifdef CORVANTA_HAVE_DOWNLOADS
-            m_downloads->Window(from, till);
-#else
-            Q_UNUSED(from)
-            Q_UNUSED(till)
-#endif
-        },
-        soundList);
+    auto *settingsPage = new SSettings([this](int from, int till) { m_downloads->Window(from, till); }, soundList);
     m_side->setPage(WSide::Settings, settingsPage);
     connect(settingsPage->backButton(), &QPushButton::clicked, m_side, &WSide::openCoursesPage);
-#endif
     m_course = new SCourse(this);
     m_side->setPage(WSide::Course, m_course);
     connect(m_side, &WSide::coursesRequested, m_courses, &SCourses::Load);
@@ -138,10 +132,6 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     connect(m_side, &WSide::idleRequested, m_media, &WMain::showIdle);
     connect(m_side, &WSide::closeCourseRequested, this, [this] { CloseCourse(0, 0, QString()); });
     connect(m_course->backButton(), &QPushButton::clicked, m_side, &WSide::closeCourse);
-    // The downloads and settings pages come with their own folders; until then their
-    // buttons would lead to an empty side bar.
-    m_courses->downloadsButton()->setVisible(m_side->page(WSide::Downloads) != nullptr);
-    m_courses->settingsButton()->setVisible(m_side->page(WSide::Settings) != nullptr);
     connect(m_courses->downloadsButton(), &QPushButton::clicked, m_side, &WSide::openDownloads);
     connect(m_courses->settingsButton(), &QPushButton::clicked, m_side, &WSide::openSettings);
 
@@ -175,8 +165,8 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     m_home->checkVersion();
 
     // The media key and the desktop's media controls, and the power requests.
-    m_mpris = new Mpris(this);
-    m_power = new PowerInhibit(this);
+    m_mpris = new Mpris(QString::fromLatin1(Build::appName), this);
+    m_power = new PowerInhibit(QString::fromLatin1(Build::appName), this);
     connect(m_mpris, &Mpris::playPauseRequested, this, [this] {
         if (Play(-1))
             activateWindow();
@@ -215,7 +205,7 @@ bool Win::DbError(const QSqlError &error)
     if (error.type() == QSqlError::NoError)
         return false;
     auto *dialog = new WDialog(running);
-    dialog->addButton(tr("Reset APP"), [] { Store::reset(); });
+    dialog->addButton(tr("Reset APP"), [] { Store::reset(Platform::relaunch); });
     // The driver's text is the database's, not ours: shown as plain text.
     dialog->setMessage(tr("DB %1 Error.").arg(int(error.type())) + QStringLiteral("</div><div>")
                            + error.driverText().toHtmlEscaped(),
@@ -316,16 +306,15 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
     m_media->onLoading(0, QString());
     QApplication::processEvents();
 
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT path, info, data FROM courses WHERE lid = ? AND cid = ?"));
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    if (!q.exec()) {
+    CourseRow row;
+    QSqlError error;
+    const bool found = CourseRows::read(lid, cid, &row, &error);
+    if (error.isValid()) {
         // The dialog's reset is the way out.
-        DbError(q.lastError());
+        DbError(error);
         return;
     }
-    if (!q.next()) {
+    if (!found) {
         // Removed meanwhile (another instance, the import tool): say so and list again.
         m_courseOpen = false;
         EndLoading();
@@ -335,14 +324,14 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
     }
     m_lid = lid;
     m_cid = cid;
-    m_courseFolder = q.value(0).toString();
-    const QJsonObject info = Doc::parseInfo(q.value(1).toByteArray());
-    const QJsonArray data = Doc::parseData(q.value(2).toByteArray());
+    m_courseFolder = row.path;
+    const QJsonObject info = Doc::parseInfo(row.info);
+    const QJsonArray data = Doc::parseData(row.data);
     QDir(m_courseFolder).mkpath(QStringLiteral("data"));
     m_decoder->setCourse(m_courseFolder, remoteMediaBase(lid, cid));
 
     QSqlError passedError;
-    const QStringList passed = Store::passedExams(lid, cid, &passedError);
+    const QStringList passed = PassedExams::list(lid, cid, &passedError);
     m_side->showCourse(m_courseFolder, info, data, passed);
     EndLoading();
     DbError(passedError);
@@ -353,12 +342,7 @@ void Win::Course(const QByteArray &lid, const QByteArray &cid)
     });
     Images(data);
 
-    QSqlQuery last;
-    last.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
-    last.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    last.addBindValue(lid);
-    last.addBindValue(cid);
-    last.exec();
+    CourseRows::setLastOpened(lid, cid, QDateTime::currentMSecsSinceEpoch());
 }
 
 void Win::Images(const QJsonArray &data)
@@ -385,12 +369,13 @@ void Win::OpenItem(WContent *row)
         m_currentMedia = media;
         m_positionKnown = false;
         m_opening = false;
-#ifdef CORVANTA_HAVE_DOWNLOADS
         // The queue closes this file first if it is downloading it.
         m_downloads->Pause(true, media->itemId);
-#endif
         m_mpris->setTrack(media->name, media->durationMs, Doc::hexId(media->itemId));
-        m_decoder->play(media);
+        const Settings &settings = Settings::get();
+        // Without pcont every item starts from its beginning.
+        const int resume = settings.pcont ? ItemMetas::resumeSecond(media->itemId) : 0;
+        m_decoder->play(media, resume, decoderOptions(settings));
     } else if (auto *exam = qobject_cast<WExam *>(row)) {
         m_exam = exam;
         m_media->showExam(row);
@@ -419,13 +404,8 @@ void Win::StopItem(bool keepScreen, bool shuttingDown)
     if (auto *media = qobject_cast<WMedia *>(m_current.data())) {
         // Without any position report the opening failed before it began: the stored
         // position stays as it was.
-        if (m_positionKnown) {
-            QSqlQuery q;
-            q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-            q.addBindValue(media->itemId);
-            q.addBindValue(m_watched.lastPosition());
-            q.exec();
-        }
+        if (m_positionKnown)
+            ItemMetas::storeResumeSecond(media->itemId, m_watched.lastPosition());
         const QVector<WatchedRanges::Range> ranges = m_watched.take();
         m_positionKnown = false;
         m_media->foot()->setPosition(0);
@@ -433,9 +413,7 @@ void Win::StopItem(bool keepScreen, bool shuttingDown)
             Upload(Outbox::WatchedRanges, Outbox::watchedRanges(media->itemId, ranges), shuttingDown);
         m_opening = false;
         m_decoder->stop(shuttingDown);
-#ifdef CORVANTA_HAVE_DOWNLOADS
         m_downloads->Pause(false, QByteArray());
-#endif
         m_mpris->setTrack(QString(), 0, QString());
         m_mpris->setStatus(Mpris::Stopped);
     }
@@ -515,7 +493,7 @@ void Win::ExamDone(WExam *exam, const QByteArray &message)
 {
     Upload(Outbox::ExamResult, message, false);
     if (exam && exam->passed)
-        DbError(Store::addPassedExam(m_lid, m_cid, Doc::hexId(exam->itemId)));
+        DbError(PassedExams::add(m_lid, m_cid, Doc::hexId(exam->itemId)));
 }
 
 void Win::Upload(int kind, const QByteArray &payload, bool storeOnly)
@@ -528,21 +506,7 @@ void Win::AddDownload(WMedia *row, bool low)
     if (!row)
         return;
     const qint64 size = low ? row->lowSize : row->MediaItem::size;
-#ifdef CORVANTA_HAVE_DOWNLOADS
     m_downloads->Add(m_lid, m_cid, row->itemId, low ? 1 : 0, size, row->name);
-#else
-    // Without the downloads page the entry waits in the store for the queue; the unique
-    // index keeps one entry per file.
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    q.addBindValue(row->itemId);
-    q.addBindValue(low ? 1 : 0);
-    q.addBindValue(size);
-    q.addBindValue(row->name);
-    q.exec();
-#endif
 }
 
 void Win::RemoveFiles(WMedia *row)

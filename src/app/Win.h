@@ -154,6 +154,6 @@ private:
     PictureFetch *m_pictures = nullptr;
     Mpris *m_mpris = nullptr;
     PowerInhibit *m_power = nullptr;
-    SDownloads *m_downloads = nullptr; // the downloads page, when the program has it
+    SDownloads *m_downloads = nullptr;
     std::unique_ptr<Decoder> m_decoder; // stopped and deleted first in the destructor
 };

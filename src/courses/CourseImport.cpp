@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+
+#include "store/CourseRows.h"
 
 // A course document larger than this is not a course document.
 static constexpr qint64 maxPackageBytes = 64 * 1024 * 1024;
@@ -78,38 +78,22 @@ CourseImport::Result CourseImport::import(const QString &folder)
     result.lid = package.lid;
     result.cid = package.cid;
 
-    const QByteArray info = QJsonDocument(package.info).toJson(QJsonDocument::Compact);
-    const QByteArray data = QJsonDocument(package.data).toJson(QJsonDocument::Compact);
-    const QString path = QFileInfo(folder).absoluteFilePath();
+    CourseRow row;
+    row.lid = package.lid;
+    row.cid = package.cid;
+    row.info = QJsonDocument(package.info).toJson(QJsonDocument::Compact);
+    row.data = QJsonDocument(package.data).toJson(QJsonDocument::Compact);
+    row.path = QFileInfo(folder).absoluteFilePath();
 
-    QSqlQuery find;
-    find.prepare(QStringLiteral("SELECT COUNT(*) FROM courses WHERE lid = ? AND cid = ?"));
-    find.addBindValue(package.lid);
-    find.addBindValue(package.cid);
-    if (!find.exec() || !find.next()) {
-        result.sqlError = find.lastError();
+    const int known = CourseRows::count(row.lid, row.cid, &result.sqlError);
+    if (known < 0) {
         result.error = tr("The library could not be read: %1").arg(result.sqlError.text());
         return result;
     }
-    result.updated = find.value(0).toInt() > 0;
+    result.updated = known > 0;
 
-    QSqlQuery write;
-    if (result.updated) {
-        write.prepare(QStringLiteral("UPDATE courses SET info = ?, data = ? WHERE lid = ? AND cid = ?"));
-        write.addBindValue(QString::fromUtf8(info));
-        write.addBindValue(data);
-        write.addBindValue(package.lid);
-        write.addBindValue(package.cid);
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO courses (lid, cid, data, info, path) VALUES (?, ?, ?, ?, ?)"));
-        write.addBindValue(package.lid);
-        write.addBindValue(package.cid);
-        write.addBindValue(data);
-        write.addBindValue(QString::fromUtf8(info));
-        write.addBindValue(path);
-    }
-    if (!write.exec()) {
-        result.sqlError = write.lastError();
+    result.sqlError = result.updated ? CourseRows::updateDocuments(row) : CourseRows::insert(row);
+    if (result.sqlError.isValid()) {
         result.error = tr("The course could not be stored: %1").arg(result.sqlError.text());
         return result;
     }

@@ -3,6 +3,7 @@
 #include "courses/CourseHost.h"
 #include "courses/CourseImport.h"
 #include "courses/WCourse.h"
+#include "store/CourseRows.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 // The library's own icons live in this static library's resources.
@@ -83,20 +83,17 @@ bool SCourses::Load()
         }
     } place{scrollArea(), m_list};
 
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"))) {
+    QSqlError error;
+    const QVector<CourseRow> rows = CourseRows::list(&error);
+    if (error.isValid()) {
         if (m_host)
-            m_host->ReportDbError(q.lastError());
+            m_host->ReportDbError(error);
         hide();
         return false;
     }
-    int count = 0;
-    while (q.next()) {
-        m_layout->addWidget(new WCourse(m_host, q.value(0).toByteArray(), q.value(1).toByteArray(),
-                                        q.value(2).toString(), q.value(3).toByteArray(), m_list));
-        ++count;
-    }
-    if (count == 0) {
+    for (const CourseRow &row : rows)
+        m_layout->addWidget(new WCourse(m_host, row.lid, row.cid, row.path, row.info, m_list));
+    if (rows.isEmpty()) {
         // An empty side bar would leave no way forward: say so and offer the import.
         m_notice = makeNotice();
         m_layout->addWidget(m_notice);

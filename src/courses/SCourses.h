@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSqlRecord>
 #include <QString>
 #include <functional>
 

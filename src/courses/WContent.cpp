@@ -4,7 +4,7 @@
 #include "courses/CourseHost.h"
 #include "courses/IconTable.h"
 #include "courses/WSegment.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "courses/CourseHost.h"
 #include "courses/IconTable.h"
 #include "courses/SCourses.h"
+#include "store/CourseRows.h"
 #include "store/Settings.h"
 #include "widgets/WDialog.h"
 
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
 #include <QUrl>
@@ -128,12 +128,7 @@ void WCourse::ChangeStorage()
     if (chosen.isEmpty())
         return;
     path = chosen;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
-    q.addBindValue(path);
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    q.exec();
+    CourseRows::setPath(lid, cid, path);
 }
 
 void WCourse::ConfirmDeleteFiles()
@@ -145,13 +140,9 @@ void WCourse::ConfirmDeleteFiles()
         if (!self)
             return;
         // Only what the course's documents name goes; the folder may hold the user's own files.
-        QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT info, data FROM courses WHERE lid = ? AND cid = ?"));
-        q.addBindValue(self->lid);
-        q.addBindValue(self->cid);
-        if (q.exec() && q.next())
-            CourseFiles::removeCourse(self->path, Doc::parseInfo(q.value(0).toByteArray()),
-                                      Doc::parseData(q.value(1).toByteArray()));
+        CourseRow row;
+        if (CourseRows::documents(self->lid, self->cid, &row))
+            CourseFiles::removeCourse(self->path, Doc::parseInfo(row.info), Doc::parseData(row.data));
     });
     dialog->setMessage(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
 }
@@ -165,11 +156,7 @@ void WCourse::ConfirmDeleteCourse()
     dialog->addButton(tr("Delete Course"), [self, host] {
         if (!self)
             return;
-        QSqlQuery q;
-        q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
-        q.addBindValue(self->lid);
-        q.addBindValue(self->cid);
-        q.exec();
+        CourseRows::remove(self->lid, self->cid);
         if (host)
             QTimer::singleShot(1, [host] { host->ShowCourses(); });
     });

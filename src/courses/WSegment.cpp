@@ -2,7 +2,7 @@
 
 #include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -8,9 +8,9 @@
 
 #include "engine/MediaCheck.h"
 #include "engine/RangeFetch.h"
+#include "resources/BuildSettings.h"
 
 #include <algorithm>
-#include "store/BuildSettings.h"
 
 SDownloader::SDownloader() = default;
 

@@ -9,17 +9,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
-#include <QVariant>
 #include <QVBoxLayout>
 
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
 #include "engine/MediaCheck.h"
 #include "engine/MediaItem.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
+#include "store/CourseRows.h"
+#include "store/DownloadRows.h"
 #include "store/Settings.h"
 #include "widgets/BButton.h"
 
@@ -105,22 +104,15 @@ SDownloads::~SDownloads()
 
 void SDownloads::load()
 {
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT * FROM downloads ORDER BY id"))) {
+    QSqlError error;
+    const QVector<DownloadRow> rows = DownloadRows::all(&error);
+    if (error.isValid()) {
         // Reported once the caller has had the chance to connect.
-        const QSqlError error = query.lastError();
         QTimer::singleShot(0, this, [this, error] { emit dbError(error); });
         return;
     }
-    const QSqlRecord record = query.record();
-    const int id = record.indexOf(QStringLiteral("id")), lid = record.indexOf(QStringLiteral("lid")),
-              cid = record.indexOf(QStringLiteral("cid")), mid = record.indexOf(QStringLiteral("mid")),
-              low = record.indexOf(QStringLiteral("low")), size = record.indexOf(QStringLiteral("size")),
-              name = record.indexOf(QStringLiteral("name"));
-    while (query.next())
-        appendRow(query.value(id).toInt(), query.value(lid).toByteArray(), query.value(cid).toByteArray(),
-                  query.value(mid).toByteArray(), query.value(low).toInt() ? 1 : 0, query.value(size).toLongLong(),
-                  query.value(name).toString());
+    for (const DownloadRow &row : rows)
+        appendRow(row.id, row.lid, row.cid, row.mid, row.low, row.size, row.name);
 }
 
 WDownload *SDownloads::appendRow(int id, const QByteArray &lid, const QByteArray &cid, const QByteArray &mid,
@@ -144,18 +136,18 @@ WDownload *SDownloads::rowOf(int id) const
 void SDownloads::Add(const QByteArray &lid, const QByteArray &cid, const QByteArray &mid, int low, qint64 size,
                      const QString &name)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    query.addBindValue(mid);
-    query.addBindValue(low ? 1 : 0);
-    query.addBindValue(size);
-    query.addBindValue(name);
+    DownloadRow entry;
+    entry.lid = lid;
+    entry.cid = cid;
+    entry.mid = mid;
+    entry.low = low ? 1 : 0;
+    entry.size = size;
+    entry.name = name;
     // Fails notably when this variant of the item is queued already.
-    if (!query.exec())
+    const int id = DownloadRows::insert(entry);
+    if (id < 0)
         return;
-    appendRow(query.lastInsertId().toInt(), lid, cid, mid, low ? 1 : 0, size, name);
+    appendRow(id, lid, cid, mid, entry.low, size, name);
     m_empty->hide();
     Next();
 }
@@ -164,10 +156,7 @@ void SDownloads::Remove(WDownload *row)
 {
     if (!m_rows.contains(row))
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
-    query.addBindValue(row->id);
-    query.exec();
+    DownloadRows::remove(row->id);
 
     row->hide();
     m_list->removeWidget(row);
@@ -190,17 +179,14 @@ void SDownloads::Remove(WDownload *row)
 bool SDownloads::courseFolder(const QByteArray &lid, const QByteArray &cid, QString *folder, const WDownload *row,
                               QByteArray *sha) const
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT path, data FROM courses WHERE lid=? AND cid=?"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    if (!query.exec() || !query.next())
+    CourseRow course;
+    if (!CourseRows::read(lid, cid, &course))
         return false;
-    *folder = query.value(0).toString();
+    *folder = course.path;
     if (row && sha) {
         // The media element with the entry's identifier: "sha" holds the normal and the
         // low file's hash.
-        const QJsonArray data = QJsonDocument::fromJson(query.value(1).toByteArray()).array();
+        const QJsonArray data = QJsonDocument::fromJson(course.data).array();
         for (const QJsonValue &value : data) {
             const QJsonObject element = value.toObject();
             if (QByteArray::fromHex(element.value(QLatin1String("_id")).toString().toLatin1()) != row->mid)

@@ -5,7 +5,6 @@
 #include "engine/Player.h"
 #include "engine/TavrelFormat.h"
 #include "engine/audio/QtSoundDevice.h"
-#include "store/Settings.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,9 +18,6 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 
 #include <cmath>
 
@@ -56,22 +52,6 @@ AVFrame *transparentPicture()
 void Decoder::fail(int code, int detail)
 {
     throw MediaError{code, detail, QString()};
-}
-
-Decoder::Options Decoder::Options::from(const Settings &s)
-{
-    Options o;
-    o.pcont = s.pcont;
-    o.vlow = s.vlow;
-    o.vgpu = s.vgpu;
-    o.vquality = s.vquality;
-    o.aamp = s.aamp;
-    o.pcache = s.pcache;
-    o.audio.device = s.adevice;
-    o.audio.mono = s.amono;
-    o.audio.rate = s.arate;
-    o.audio.sample = s.asample;
-    return o;
 }
 
 Decoder::Decoder(std::unique_ptr<SoundDevice> sound)
@@ -117,22 +97,9 @@ void Decoder::setCourse(const QString &folder, const QString &base)
     remoteBase = base;
 }
 
-void Decoder::play(MediaItem *item)
-{
-    play(item, Options::from(Settings::get()));
-}
-
-void Decoder::play(MediaItem *item, const Options &opts)
+void Decoder::play(MediaItem *item, int resume, const Options &opts)
 {
     ++pendingPlays;
-    int resume = 0;
-    if (opts.pcont && QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen()) {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
-        query.addBindValue(item->id);
-        if (query.exec() && query.next())
-            resume = query.value(0).toInt();
-    }
     const bool low = opts.vlow && item->hasLow();
     Item it;
     it.item = item;

@@ -41,7 +41,6 @@ struct AVIOContext;
 struct AVPacket;
 struct AVStream;
 struct MediaError;
-struct Settings;
 class Downloader;
 class MediaSource;
 class Player;
@@ -55,17 +54,15 @@ class Decoder : public QThread
 {
     Q_OBJECT
 public:
-    // The settings an opening uses, read on the main window's thread when play is called
-    // so that the decoder's thread never reads the settings record.
+    // The settings an opening uses, filled by the caller from its own settings when it calls
+    // play, so that the decoder's thread never reads them.
     struct Options {
-        bool pcont = true;
         bool vlow = false;
         bool vgpu = false;
         int vquality = 1;
         int aamp = 0;
         int pcache = 2;
         AudioPreferences audio;
-        static Options from(const Settings &settings);
     };
 
     // Without a device the platform's own output (Qt Multimedia) is used.
@@ -74,11 +71,10 @@ public:
 
     // Main window's thread.
     void setCourse(const QString &mediaFolder, const QString &remoteBase);
-    // Reads the resume position and queues the opening; the main window stops the current
-    // item first and queues no new one while more than one play is pending.
-    void play(MediaItem *item);
-    // As play, with the options given instead of read from the settings record.
-    void play(MediaItem *item, const Options &options);
+    // Queues the opening of `item`, to resume at second `resume` (0 = from the start; used
+    // only inside the playable range and more than 30 s before the end). The main window
+    // stops the current item first and queues no new one while more than one play is pending.
+    void play(MediaItem *item, int resume, const Options &options);
     int pending() const { return pendingPlays; }
     // Ends the current opening; with wait also ends the thread and waits for it.
     void stop(bool wait = false);

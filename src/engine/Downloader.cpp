@@ -1,8 +1,7 @@
 #include "engine/Downloader.h"
 
 #include "engine/MediaCheck.h"
-
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>

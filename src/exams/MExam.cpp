@@ -3,6 +3,7 @@
 #include "courses/WContent.h"
 #include "exams/BLoad.h"
 #include "exams/WQuestion.h"
+#include "store/ItemMetas.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,8 +11,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QScroller>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -26,12 +25,6 @@ static const QString failedText = QStringLiteral(
 static const QString passedText = QStringLiteral(
     "<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>");
 static const QString countdownText = QStringLiteral("› شرکت مجدد در آزمون پس از: %1");
-
-// Store errors are ignored here, and so is a store that was never opened.
-static bool storeOpen()
-{
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
-}
 
 static QByteArray twelve(QByteArray bytes)
 {
@@ -478,28 +471,14 @@ void MExam::waitTick()
     }
 }
 
+// Store errors are ignored here, and so is a store that was never opened: a failed read
+// counts as no earlier attempt, a failed write only allows the next attempt sooner.
 qint64 MExam::lastFailure() const
 {
-    if (!storeOpen())
-        return 0;
-    QSqlQuery query;
-    if (!query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0")))
-        return 0;
-    query.addBindValue(m_id);
-    if (!query.exec() || !query.next())
-        return 0;
-    return query.value(0).toLongLong();
+    return ItemMetas::lastExamFailure(m_id);
 }
 
 void MExam::storeFailure(qint64 when)
 {
-    // Not reported: without the row the next attempt is only allowed sooner.
-    if (!storeOpen())
-        return;
-    QSqlQuery query;
-    if (query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"))) {
-        query.addBindValue(m_id);
-        query.addBindValue(when);
-        query.exec();
-    }
+    ItemMetas::storeExamFailure(m_id, when);
 }

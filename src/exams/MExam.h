@@ -1,9 +1,9 @@
 // The exam overlay: the exam's title and rules, a start button, the questions, a countdown
 // clock, the result and, after a failure, the time left until the next attempt.
 //
-// MExam knows nothing of the main window. Whoever owns it (Win) connects:
-//   - WMain::examRequested -> ShowItem, WMain::examFolder -> Folder;
-//   - setStartCheck with Win::Request (the online start check);
+// MExam knows nothing of the main window. installOverlays (exams/Overlays.h) connects
+// WMain::examRequested -> ShowItem and WMain::examFolder -> Folder; the main window adds
+//   - setStartCheck with HomeServer::request (the online start check);
 //   - ExamDone -> Win::ExamDone (queue the result message, record a pass).
 // Everything runs on the user-interface thread; the store is the default database connection.
 #pragma once

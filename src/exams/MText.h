@@ -1,7 +1,8 @@
 // The text viewer: a text page's title as a centred heading and its HTML below, every
 // picture fitted to the viewer's width, links handed to the system's browser.
 //
-// Whoever owns it (Win) connects WMain::textRequested -> ShowItem. User-interface thread only.
+// installOverlays (exams/Overlays.h) connects WMain::textRequested -> ShowItem. User-interface
+// thread only.
 #pragma once
 
 #include <QTextBrowser>

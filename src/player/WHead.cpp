@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "widgets/BButton.h"
 
 WHead::WHead(QWidget *parent)

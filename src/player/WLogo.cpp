@@ -6,7 +6,7 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 namespace {
 QPixmap logoPixmap(int side, qreal ratio)

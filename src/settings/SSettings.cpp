@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/platform/Relaunch.h"
 #include "engine/audio/QtSoundDevice.h"
-#include "store/BuildSettings.h"
+#include "platform/Relaunch.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/BButton.h"
@@ -337,6 +337,6 @@ void SSettings::ResetClicked()
     auto *dialog = new WDialog(this);
     dialog->addButton(tr("Cancel"));
     // Removes the database only; the courses' storage folders stay as they are.
-    dialog->addButton(QStringLiteral("Reset DB"), [] { Store::reset(); });
+    dialog->addButton(QStringLiteral("Reset DB"), [] { Store::reset(Platform::relaunch); });
     dialog->setMessage(tr("Reset Database?"), true);
 }

@@ -1,6 +1,6 @@
 #include "store/HomeServer.h"
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 #include <QFile>
 #include <QList>

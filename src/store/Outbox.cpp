@@ -3,10 +3,6 @@
 #include "store/HomeServer.h"
 
 #include <QNetworkReply>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
 #include <QtEndian>
 
 namespace {
@@ -18,7 +14,7 @@ constexpr char kFormat = 1;
 Outbox::Outbox(HomeServer *server, QObject *parent, const QString &connection)
     : QObject(parent),
       m_server(server),
-      m_connection(connection.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : connection)
+      m_rows(connection)
 {
 }
 
@@ -52,17 +48,7 @@ qint64 Outbox::upload(int kind, const QByteArray &lid, const QByteArray &cid, co
                       bool storeOnly)
 {
     const QByteArray body = message(kind, lid, cid, payload);
-    qint64 id = -1;
-    QSqlQuery insert(QSqlDatabase::database(m_connection, false));
-    if (insert.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"))) {
-        insert.addBindValue(body);
-        if (insert.exec()) {
-            bool ok = false;
-            id = insert.lastInsertId().toLongLong(&ok);
-            if (!ok)
-                id = -1;
-        }
-    }
+    const qint64 id = m_rows.insert(body);
     // A failed store is not reported: the message is still sent once.
     if (!storeOnly)
         send(id, body);
@@ -77,7 +63,7 @@ void Outbox::send(qint64 id, const QByteArray &body)
         const int error = int(reply->error());
         // The reply's content is not read: only the absence of a network error (and a
         // status that says the message was taken) counts.
-        const bool deleted = HomeServer::accepted(reply) && id >= 0 && remove(id);
+        const bool deleted = HomeServer::accepted(reply) && id >= 0 && m_rows.remove(id);
         --m_inFlight;
         emit finished(id, error, deleted);
         if (m_inFlight == 0)
@@ -87,28 +73,8 @@ void Outbox::send(qint64 id, const QByteArray &body)
 
 int Outbox::resendStored()
 {
-    QVector<QPair<qint64, QByteArray>> stored;
-    {
-        QSqlQuery select(QSqlDatabase::database(m_connection, false));
-        if (!select.exec(QStringLiteral("SELECT * FROM uploads")))
-            return 0;
-        const int idField = select.record().indexOf(QStringLiteral("id"));
-        const int bodyField = select.record().indexOf(QStringLiteral("body"));
-        if (idField < 0 || bodyField < 0)
-            return 0;
-        while (select.next())
-            stored.append({select.value(idField).toLongLong(), select.value(bodyField).toByteArray()});
-    }
+    const QVector<OutboxRows::Message> stored = m_rows.all();
     for (const auto &message : stored)
         send(message.first, message.second);
     return stored.size();
-}
-
-bool Outbox::remove(qint64 id)
-{
-    QSqlQuery remove(QSqlDatabase::database(m_connection, false));
-    if (!remove.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?")))
-        return false;
-    remove.addBindValue(id);
-    return remove.exec() && remove.numRowsAffected() > 0;
 }

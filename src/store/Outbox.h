@@ -6,8 +6,10 @@
 // Message layout, bytes in order: kind (110 watched ranges, 111 exam result), format 1,
 // 12 bytes `lid`, 12 bytes `cid`, then the payload of the kind.
 //
-// Used on the user-interface thread only, through the store's database connection.
+// Used on the user-interface thread only; the rows are kept by OutboxRows.
 #pragma once
+
+#include "store/OutboxRows.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -61,10 +63,8 @@ signals:
     void idle();
 
 private:
-    bool remove(qint64 id);
-
     // User-interface thread only; replies arrive there, so no guard is needed.
     HomeServer *m_server; // not owned
-    QString m_connection;
+    OutboxRows m_rows;
     int m_inFlight = 0;   // raised by send, lowered by each finished reply
 };

@@ -26,7 +26,8 @@ struct Settings {
     int amono = 0;                            // non-zero = mix to one channel
     int aamp = 0;                             // volume factor is multiplied by aamp + 1
 
-    // Not stored; set once at start-up after the translation table is installed.
+    // Not stored; set once at start-up after the translation table is installed (the shared
+    // widgets are given the same two in UiContext).
     bool ltr = true;                          // the interface runs left to right
     QString helpBase;                         // help host + "/" + two-letter language
 

@@ -5,12 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVariant>
 
-#include "app/platform/Relaunch.h"
+#include "store/Statement.h"
 
 namespace {
 
@@ -45,26 +43,19 @@ void takeOver(const QString &dir)
         QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(oldConnection));
         old.setDatabaseName(oldPath);
         if (old.open()) {
-            QSqlQuery rows(old);
-            rows.setForwardOnly(true);
-            if (rows.exec(QStringLiteral("SELECT * FROM courses"))) {
-                const QSqlRecord record = rows.record();
-                const int lid = record.indexOf(QStringLiteral("lid"));
-                const int cid = record.indexOf(QStringLiteral("cid"));
-                // Without its key a row cannot be told apart from any other: copy nothing.
-                if (lid < 0 || cid < 0)
-                    rows.finish();
-                const int info = record.indexOf(QStringLiteral("info"));
-                const int path = record.indexOf(QStringLiteral("path"));
-                QSqlQuery insert;
-                insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
-                while (rows.next()) {
-                    insert.addBindValue(rows.value(lid));
-                    insert.addBindValue(rows.value(cid));
-                    insert.addBindValue(rows.value(info));
-                    insert.addBindValue(rows.value(path));
-                    insert.exec();
-                }
+            Statement rows(QStringLiteral("SELECT * FROM courses"), QString::fromLatin1(oldConnection));
+            const int lid = rows.exec() ? rows.column(QStringLiteral("lid")) : -1;
+            const int cid = rows.column(QStringLiteral("cid"));
+            const int info = rows.column(QStringLiteral("info"));
+            const int path = rows.column(QStringLiteral("path"));
+            // Without its key a row cannot be told apart from any other: copy nothing.
+            while (lid >= 0 && cid >= 0 && rows.next()) {
+                Statement(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"))
+                    .bind(rows.value(lid))
+                    .bind(rows.value(cid))
+                    .bind(rows.value(info))
+                    .bind(rows.value(path))
+                    .exec();
             }
         }
         old.close();
@@ -77,11 +68,7 @@ void takeOver(const QString &dir)
 void storeValue(const QString &key, const QString &value)
 {
     Settings::get().assign(key, value.toUtf8());
-    QSqlQuery query;
-    query.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
-    query.addBindValue(key);
-    query.addBindValue(value);
-    query.exec();
+    Statement(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)")).bind(key).bind(value).exec();
 }
 
 } // namespace
@@ -120,11 +107,11 @@ bool Store::open(const QString &dir)
     const int ver = version();
     if (ver == 0) {
         for (const char *statement : schema)
-            QSqlQuery().exec(QString::fromLatin1(statement));
+            Statement(QString::fromLatin1(statement)).exec();
     }
     if (ver != 0 && ver != 1)
         return true;
-    QSqlQuery().exec(QString::fromLatin1(passedTable));
+    Statement(QString::fromLatin1(passedTable)).exec();
     takeOver(dir);
     return true;
 }
@@ -144,8 +131,8 @@ void Store::close()
 
 int Store::version()
 {
-    QSqlQuery query;
-    if (query.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) && query.next())
+    Statement query(QStringLiteral("SELECT val FROM configs WHERE key='ver'"));
+    if (query.exec() && query.next())
         return query.value(0).toInt();
     return 0;
 }
@@ -159,12 +146,10 @@ Settings &Store::loadSettings()
     settings = Settings();
     settings.ltr = ltr;
     settings.helpBase = helpBase;
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT * FROM configs"))) {
-        const QSqlRecord record = query.record();
-        const int key = record.indexOf(QStringLiteral("key"));
-        const int val = record.indexOf(QStringLiteral("val"));
+    Statement query(QStringLiteral("SELECT * FROM configs"));
+    if (query.exec()) {
+        const int key = query.column(QStringLiteral("key"));
+        const int val = query.column(QStringLiteral("val"));
         while (query.next())
             settings.assign(query.value(key).toString(), query.value(val).toByteArray());
     }
@@ -192,34 +177,6 @@ void Store::writeSetting(const QString &key, bool value)
     storeValue(key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QStringList Store::passedExams(const QByteArray &lid, const QByteArray &cid, QSqlError *error)
-{
-    QStringList list;
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT eid FROM passed WHERE lid=? AND cid=? ORDER BY rowid"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    const bool ok = query.exec();
-    while (ok && query.next())
-        list.append(query.value(0).toString());
-    if (error)
-        *error = ok ? QSqlError() : query.lastError();
-    return list;
-}
-
-QSqlError Store::addPassedExam(const QByteArray &lid, const QByteArray &cid, const QString &examId)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT OR IGNORE INTO passed (lid, cid, eid) VALUES (?, ?, ?)"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    query.addBindValue(examId.toLower());
-    if (!query.exec())
-        return query.lastError();
-    return QSqlError();
-}
-
 bool Store::removeDatabase()
 {
     const QString file = path();
@@ -228,9 +185,15 @@ bool Store::removeDatabase()
     return !QFile::exists(file);
 }
 
-void Store::reset()
+void Store::reset(const std::function<bool()> &relaunch)
 {
     removeDatabase();
-    Platform::relaunch();
+    if (relaunch)
+        relaunch();
     QCoreApplication::quit();
+}
+
+void Store::failStatements(const QString &part)
+{
+    Statement::failContaining(part);
 }

@@ -1,14 +1,12 @@
-// The local store: one SQLite database per user, opened as the default QSqlDatabase
-// connection, so every part issues its statements with QSqlQuery on it directly.
-// Used from the user-interface thread only.
+// The local store: one SQLite database per user, opened as the default connection of the
+// SQLite driver. The store's own statements run through Statement. User-interface thread only.
 #pragma once
 
-#include <QByteArray>
-#include <QSqlError>
 #include <QString>
-#include <QStringList>
 
 #include "store/Settings.h"
+
+#include <functional>
 
 class Store {
 public:
@@ -41,18 +39,16 @@ public:
     static void writeSetting(const QString &key, int value);
     static void writeSetting(const QString &key, bool value);
 
-    // Exams passed in a course, as 24 lower-case hexadecimal digits, oldest first.
-    static QStringList passedExams(const QByteArray &lid, const QByteArray &cid,
-                                   QSqlError *error = nullptr);
-    // Adds one; adding an exam that is already listed changes nothing.
-    static QSqlError addPassedExam(const QByteArray &lid, const QByteArray &cid,
-                                   const QString &examId);
-
     // Deletes the database file (course folders stay untouched); false when a file
     // remains. Part of reset, kept apart so it can be checked without relaunching.
     static bool removeDatabase();
 
-    // The recovery path: close, delete the database, start a new detached instance of
-    // the program and quit this one.
-    static void reset();
+    // The recovery path: close, delete the database, start a new instance of the program
+    // through `relaunch` (the program passes Platform::relaunch) and quit this one.
+    static void reset(const std::function<bool()> &relaunch);
+
+    // For tests of the callers' failure paths: every later statement of the store whose text
+    // contains `part` fails with a statement error, as if the database had refused it, until
+    // this is called with an empty text.
+    static void failStatements(const QString &part);
 };

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "store/BuildSettings.h"
-#include "store/Settings.h"
+#include "resources/BuildSettings.h"
+#include "widgets/UiContext.h"
 #include "widgets/WLoad.h"
 
 MLoad::MLoad(QWidget *parent) : QFrame(parent)
@@ -46,7 +46,7 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent)
 
 QUrl MLoad::helpUrl()
 {
-    return QUrl(QStringLiteral("https://") + Settings::get().helpBase + QStringLiteral("/player/"));
+    return QUrl(QStringLiteral("https://") + UiContext::get().helpBase + QStringLiteral("/player/"));
 }
 
 QString MLoad::breakable(const QString &text)

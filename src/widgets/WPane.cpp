@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "store/Settings.h"
 #include "widgets/BButton.h"
+#include "widgets/UiContext.h"
 
 namespace {
 // A title longer than the header's room ends in an ellipsis instead of running on under the
@@ -55,7 +55,7 @@ WPane::WPane(QWidget *parent) : QWidget(parent)
     m_headerRow->setSpacing(0);
     m_headerLayout->addWidget(m_headerRowWidget);
 
-    m_back = new BButton(Settings::get().ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"),
+    m_back = new BButton(UiContext::get().ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"),
                          tr("Back to Courses"), 18, 30);
     m_headerRow->addWidget(m_back);
     m_headerRow->addSpacing(3);

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "store/Settings.h"
+#include "widgets/UiContext.h"
 
 WSide::WSide(QWidget *parent) : QFrame(parent)
 {
@@ -10,7 +10,7 @@ WSide::WSide(QWidget *parent) : QFrame(parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setFixedWidth(350);
     setMinimumHeight(0);
-    setLayoutDirection(Settings::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    setLayoutDirection(UiContext::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 }

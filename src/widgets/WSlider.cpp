@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionSlider>
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 int SClickable::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                           QStyleHintReturn *returnData) const

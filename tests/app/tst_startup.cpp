@@ -11,10 +11,11 @@
 
 #include "app/Startup.h"
 #include "app/Win.h"
-#include "app/platform/Relaunch.h"
-#include "store/BuildSettings.h"
+#include "platform/Relaunch.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/UiContext.h"
 #include "widgets/WDialog.h"
 
 namespace {
@@ -95,6 +96,7 @@ private slots:
         folder_ = dir_.path() + QStringLiteral("/user") + QString::number(++case_);
         Store::setFolder(folder_);
         Settings::get() = Settings();
+        UiContext::get() = UiContext();
         Platform::setRelaunchHook([this] {
             ++launches_;
             return true;
@@ -239,14 +241,15 @@ private slots:
         QCOMPARE(seen_.first().current, QStringLiteral("Farsi"));
         QCOMPARE(storedText(QStringLiteral("plang")), QStringLiteral("English"));
         QCOMPARE(Settings::get().helpBase, Build::helpHost() + QStringLiteral("/en"));
+        QCOMPARE(UiContext::get().helpBase, Settings::get().helpBase);
         QVERIFY(session.window);
         QVERIFY(session.window->isVisible());
         QCOMPARE(Win::instance(), session.window.get());
         QVERIFY(session.translator);
-        if (!haveTables())
-            QSKIP("translation tables are not in this build");
+        QVERIFY2(haveTables(), "the translation tables are missing from the resources");
         QVERIFY(!session.translator->isEmpty());
         QVERIFY(Settings::get().ltr);
+        QVERIFY(UiContext::get().ltr);
     }
 
     void storedLanguage_data()
@@ -275,10 +278,11 @@ private slots:
         QVERIFY2(seen_.isEmpty(), "a stored language was asked again");
         QCOMPARE(Settings::get().plang, language);
         QCOMPARE(Settings::get().helpBase, Build::helpHost() + suffix);
-        if (!haveTables())
-            QSKIP("translation tables are not in this build");
+        QCOMPARE(UiContext::get().helpBase, Settings::get().helpBase);
+        QVERIFY2(haveTables(), "the translation tables are missing from the resources");
         QVERIFY2(!session.translator->isEmpty(), "the table was not loaded");
         QCOMPARE(Settings::get().ltr, ltr);
+        QCOMPARE(UiContext::get().ltr, ltr);
         session.window.reset();
         session.translator.reset();
         QCOMPARE(QCoreApplication::translate("QObject", "direction"), QStringLiteral("direction"));

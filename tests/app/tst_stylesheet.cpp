@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "app/Startup.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 namespace {
 

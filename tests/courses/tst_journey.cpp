@@ -2,11 +2,9 @@
 // row is clicked, pictures reach the surface, the lesson pauses (also from the desktop's
 // media controls), seeks with Right and closes; the store then holds the position and the
 // outbox the watched-ranges message, and opening the lesson again resumes there.
-#include "BusFixture.h"
+#include "platform/BusFixture.h"
 
 #include "app/Win.h"
-#include "app/platform/AlwaysOnTop.h"
-#include "app/platform/Mpris.h"
 #include "common/MediaFixtures.h"
 #include "courses/CourseDoc.h"
 #include "courses/CourseImport.h"
@@ -16,6 +14,8 @@
 #include "courses/WMedia.h"
 #include "engine/MVideo.h"
 #include "engine/audio/CaptureSoundDevice.h"
+#include "platform/AlwaysOnTop.h"
+#include "platform/Mpris.h"
 #include "player/WMain.h"
 #include "store/Outbox.h"
 #include "store/Settings.h"

@@ -4,7 +4,7 @@
 #include "store/HomeServer.h"
 #include "store/HomeTestServer.h"
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "resources/Resources.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/UiContext.h"
 
 struct QueueFixture {
     QTemporaryDir dir;
@@ -24,6 +25,7 @@ struct QueueFixture {
             return false;
         Settings::get().ltr = true;
         Settings::get().helpBase = QStringLiteral("help.test/en");
+        UiContext::get() = {true, QStringLiteral("help.test/en")};
         return english.load(QStringLiteral(":/qm/English")) && QCoreApplication::installTranslator(&english);
     }
 

@@ -13,6 +13,7 @@
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "widgets/BButton.h"
+#include "widgets/UiContext.h"
 #include "widgets/WLoad.h"
 #include "widgets/WSide.h"
 
@@ -53,6 +54,7 @@ void TestDownloadScreens::shots()
     QCoreApplication::installTranslator(&translator);
     const bool english = language == QLatin1String("English");
     Settings::get().ltr = english;
+    UiContext::get().ltr = english;
 
     // In the side bar, where the main window puts it.
     WSide side;

@@ -78,15 +78,13 @@ public:
         decoder.setCourse(info.absolutePath(), QStringLiteral("/00/00/"));
     }
 
-    void play(Decoder::Options options = quiet())
+    void play(Decoder::Options options = quiet(), int resume = 0)
     {
-        decoder.play(&item, options);
+        decoder.play(&item, resume, options);
     }
     static Decoder::Options quiet()
     {
-        Decoder::Options o;
-        o.pcont = false;
-        return o;
+        return Decoder::Options();
     }
 
     // Stops and waits until the opening has ended.

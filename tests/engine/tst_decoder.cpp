@@ -4,7 +4,6 @@
 
 #include "common/MediaFixtures.h"
 #include "common/TestDownloadServer.h"
-#include "store/Store.h"
 #include "tools/tavrel-pack/TavrelWriter.h"
 
 extern "C" {
@@ -13,7 +12,6 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -96,14 +94,13 @@ private:
 
     QTemporaryDir dir;
     QTemporaryDir serverRoot;
-    QTemporaryDir storeDir;
     std::unique_ptr<TestDownloadServer> server;
     qint64 longSize = 0;
 };
 
 void TestDecoder::initTestCase()
 {
-    QVERIFY(dir.isValid() && serverRoot.isValid() && storeDir.isValid());
+    QVERIFY(dir.isValid() && serverRoot.isValid());
     MediaFixtures::Media video;
     video.seconds = 6;
     QString error = MediaFixtures::makeTavrel(path(videoId), video);
@@ -125,12 +122,10 @@ void TestDecoder::initTestCase()
     server = std::make_unique<TestDownloadServer>(serverRoot.path());
     QVERIFY(server->start());
     server->useForDownloads();
-    QVERIFY(Store::open(storeDir.path()));
 }
 
 void TestDecoder::cleanupTestCase()
 {
-    Store::close();
     server.reset();
 }
 
@@ -200,15 +195,8 @@ void TestDecoder::resumePosition()
     QFETCH(bool, used);
     DecoderRig rig;
     rig.setFile(dir.filePath(id + QStringLiteral(".tavrel")), longSize, 1);
-    QSqlQuery query;
-    QVERIFY(query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)")));
-    query.addBindValue(rig.item.id);
-    query.addBindValue(stored);
-    QVERIFY(query.exec());
-
-    Decoder::Options options;
-    options.pcont = true;
-    rig.play(options);
+    // The main window hands over the stored position.
+    rig.play(DecoderRig::quiet(), stored);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.positions().isEmpty(), 15000);
     const Event first = rig.positions().first();
     QVERIFY(rig.stopAndWait());
@@ -517,14 +505,14 @@ void TestDecoder::stopDropsQueuedOpenings()
     a.size = b.size = int(QFileInfo(path(shortId)).size());
     MediaItem *started = nullptr;
     QObject::connect(&rig.decoder, &Decoder::Started, this, [&](MediaItem *item) { started = item; });
-    rig.decoder.play(&c, DecoderRig::quiet());
+    rig.decoder.play(&c, 0, DecoderRig::quiet());
     QTRY_VERIFY(rig.count(Event::Loading) > 0);
-    rig.decoder.play(&a, DecoderRig::quiet());
+    rig.decoder.play(&a, 0, DecoderRig::quiet());
     QCOMPARE(rig.decoder.pending(), 2);
     rig.decoder.stop();
     QTRY_COMPARE(rig.decoder.pending(), 0);
     QVERIFY(!started);
-    rig.decoder.play(&b, DecoderRig::quiet());
+    rig.decoder.play(&b, 0, DecoderRig::quiet());
     QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
     QCOMPARE(started, &b);
     QVERIFY(rig.stopAndWait());

@@ -5,7 +5,6 @@
 
 #include "common/MediaFixtures.h"
 #include "common/TestDownloadServer.h"
-#include "store/Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,19 +29,18 @@ class TestDecoderFetch : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void boundedFill_data();
     void boundedFill();
 
 private:
-    QTemporaryDir root, store;
+    QTemporaryDir root;
     QString source; // the item's complete file
     qint64 size = 0;
 };
 
 void TestDecoderFetch::initTestCase()
 {
-    QVERIFY(root.isValid() && store.isValid());
+    QVERIFY(root.isValid());
     MediaFixtures::Media media;
     media.seconds = 3;
     source = root.filePath(QStringLiteral("remote/00/00/%1.tavrel").arg(itemId));
@@ -51,12 +49,6 @@ void TestDecoderFetch::initTestCase()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     size = QFileInfo(source).size();
     QVERIFY(size > 0);
-    QVERIFY(Store::open(store.path()));
-}
-
-void TestDecoderFetch::cleanupTestCase()
-{
-    Store::close();
 }
 
 void TestDecoderFetch::boundedFill_data()

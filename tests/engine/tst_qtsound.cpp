@@ -80,10 +80,9 @@ void TestQtSound::decoderPlaysThrough()
     QObject::connect(&decoder, &Decoder::Error, this, [&](int code, int detail) { errors << code << detail; });
     QObject::connect(&decoder, &Decoder::Playing, this, [&](int s) { ended = ended || s == -2; });
     Decoder::Options options;
-    options.pcont = false;
     QElapsedTimer t;
     t.start();
-    decoder.play(&item, options);
+    decoder.play(&item, 0, options);
     QTRY_VERIFY_WITH_TIMEOUT(ended || !errors.isEmpty(), 20000);
     QCOMPARE(errors, QVector<int>());
     const QAudioFormat f = decoder.player().outputFormat();

@@ -10,9 +10,10 @@
 #include "exams/MExam.h"
 #include "exams/MText.h"
 #include "exams/Overlays.h"
-#include "player/WMain.h"
 #include "exams/WQuestion.h"
+#include "player/WMain.h"
 #include "store/Settings.h"
+#include "widgets/UiContext.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -82,6 +83,7 @@ void TestExamScreens::initTestCase()
     QVERIFY(m_translator.load(QStringLiteral(":/qm/Farsi")));
     QCoreApplication::installTranslator(&m_translator);
     Settings::get().ltr = false;
+    UiContext::get().ltr = false;
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("data")));
     picture(QDir(Doc::pictureFolder(m_dir.path())).filePath(QStringLiteral("chart.png")), QSize(480, 200),

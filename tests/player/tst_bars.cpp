@@ -7,12 +7,9 @@
 #include "player/WGain.h"
 #include "player/WHead.h"
 #include "player/WRate.h"
+#include "resources/Resources.h"
 #include "widgets/BButton.h"
 #include "widgets/WSlider.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 Q_DECLARE_METATYPE(QVector<Chapter>)
 
@@ -55,9 +52,7 @@ private slots:
 
 void TestBars::initTestCase()
 {
-#ifdef CORVANTA_HAVE_RESOURCES
     corvantaInitResources();
-#endif
 }
 
 void TestBars::timeFormat_data()
@@ -326,9 +321,6 @@ void TestBars::volumeSvg()
 
 void TestBars::gainIconFollowsLevel()
 {
-#ifndef CORVANTA_HAVE_RESOURCES
-    QSKIP("the icon resources are not part of this build");
-#else
     WGain gain;
     QVERIFY(gain.iconSvg().contains("opacity: 1;"));
     gain.step(25, false);
@@ -339,7 +331,6 @@ void TestBars::gainIconFollowsLevel()
     const QImage loud = gain.muteButton()->icon().pixmap(48).toImage();
     QVERIFY(!quiet.isNull());
     QVERIFY(quiet != loud);
-#endif
 }
 
 void TestBars::hover_data()

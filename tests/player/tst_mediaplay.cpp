@@ -12,13 +12,10 @@
 #include "engine/audio/CaptureSoundDevice.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
+#include "resources/Resources.h"
 #include "store/Settings.h"
 #include "widgets/MLoad.h"
 #include "widgets/WSlider.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace {
 const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
@@ -73,9 +70,8 @@ struct Rig {
         main.onLoading(0);
         main.prepare(QString(), folder());
         Decoder::Options options;
-        options.pcont = false;
         options.pcache = cacheMiB;
-        decoder.play(&item, options);
+        decoder.play(&item, 0, options);
     }
 };
 } // namespace
@@ -86,9 +82,7 @@ class TestMediaPlay : public QObject
 private slots:
     void initTestCase()
     {
-#ifdef CORVANTA_HAVE_RESOURCES
         corvantaInitResources();
-#endif
     }
     void localFile();
     void fileBeingFilled();

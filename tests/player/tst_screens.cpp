@@ -15,10 +15,11 @@
 #include "player/WLogo.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
+#include "widgets/UiContext.h"
 #include "widgets/WLoad.h"
 #include "widgets/WSlider.h"
 
@@ -106,6 +107,7 @@ void TestScreens::screens()
     QCoreApplication::installTranslator(&translator);
     Settings::get().ltr = Startup::directionIsLtr();
     QCOMPARE(Settings::get().ltr, language == QLatin1String("English"));
+    UiContext::get().ltr = Settings::get().ltr;
     Settings::get().vgpu = false;
 
     // Win's own background is black and shows around the picture.
@@ -196,6 +198,7 @@ void TestScreens::screens()
     }
     QCoreApplication::removeTranslator(&translator);
     Settings::get().ltr = true;
+    UiContext::get().ltr = true;
 }
 
 QTEST_MAIN(TestScreens)

@@ -10,15 +10,12 @@
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
+#include "resources/Resources.h"
 #include "store/Settings.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 #include "widgets/WLoad.h"
 #include "widgets/WSlider.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace {
 AVFrame *rgbFrame(int w, int h)
@@ -77,9 +74,7 @@ private slots:
 
 void TestWMain::initTestCase()
 {
-#ifdef CORVANTA_HAVE_RESOURCES
     corvantaInitResources();
-#endif
 }
 
 void TestWMain::fit_data()

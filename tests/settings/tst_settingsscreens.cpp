@@ -15,10 +15,11 @@
 
 #include "app/Startup.h"
 #include "engine/audio/CaptureSoundDevice.h"
+#include "resources/BuildSettings.h"
 #include "settings/SSettings.h"
-#include "store/BuildSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/UiContext.h"
 #include "widgets/WSide.h"
 
 class TestSettingsScreens : public QObject
@@ -68,6 +69,7 @@ void TestSettingsScreens::screens()
     QCoreApplication::installTranslator(&translator);
     Settings &s = Store::loadSettings();
     s.ltr = Startup::directionIsLtr();
+    UiContext::get().ltr = s.ltr;
     s.plang = language;
     s.dlfrom = 1;
     s.dltill = 6;

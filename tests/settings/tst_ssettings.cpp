@@ -15,19 +15,16 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "app/platform/Relaunch.h"
 #include "engine/audio/CaptureSoundDevice.h"
 #include "engine/audio/QtSoundDevice.h"
+#include "platform/Relaunch.h"
+#include "resources/Resources.h"
 #include "settings/SSettings.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 #include "widgets/WSlider.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace {
 
@@ -203,9 +200,7 @@ private:
 void TestSSettings::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-#ifdef CORVANTA_HAVE_RESOURCES
     corvantaInitResources();
-#endif
     // Tests close windows of their own; that must not end the run.
     qApp->setQuitOnLastWindowClosed(false);
     m_sound.setOutputs({{QStringLiteral("default"), QStringLiteral("Speakers A")},
@@ -710,9 +705,6 @@ void TestSSettings::mirrored()
 
 void TestSSettings::farsiTexts()
 {
-#ifndef CORVANTA_HAVE_RESOURCES
-    QSKIP("built without the translation tables");
-#else
     QTranslator farsi;
     QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
     QCoreApplication::installTranslator(&farsi);
@@ -748,7 +740,6 @@ void TestSSettings::farsiTexts()
     for (const QString &text : dialogTexts)
         QVERIFY2(farsiScript(text), qPrintable(text));
     QCOMPARE(m_relaunches, 0);
-#endif
 }
 
 void TestSSettings::language_data()

@@ -5,7 +5,7 @@
 #include "store/Outbox.h"
 #include "store/Store.h"
 
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,5 +1,6 @@
 // The settings record: defaults, loading with unknown keys ignored and clamping, and
 // writing a setting through to the store at once.
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/platform/Relaunch.h"
+#include "store/PassedExams.h"
 #include "store/Store.h"
 
 namespace {
@@ -75,14 +75,12 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         root_ = dir_.path() + QStringLiteral("/case") + QString::number(++case_);
-        Platform::setRelaunchHook({});
     }
 
     void cleanup()
     {
         Store::close();
         Store::setFolder(QString());
-        Platform::setRelaunchHook({});
     }
 
     void newUserGetsFolderFileAndSchema()
@@ -315,22 +313,22 @@ private slots:
         const QString first = QStringLiteral("5f1a2b3c4d5e6f708192a3b4");
         const QString second = QStringLiteral("aaaabbbbccccddddeeeeffff");
         QSqlError error;
-        QCOMPARE(Store::passedExams(key('a'), key('b'), &error), QStringList());
+        QCOMPARE(PassedExams::list(key('a'), key('b'), &error), QStringList());
         QVERIFY(!error.isValid());
 
-        QVERIFY(!Store::addPassedExam(key('a'), key('b'), first).isValid());
-        QVERIFY(!Store::addPassedExam(key('a'), key('b'), second.toUpper()).isValid());
-        QVERIFY(!Store::addPassedExam(key('a'), key('b'), first).isValid());
-        QVERIFY(!Store::addPassedExam(key('a'), key('c'), second).isValid());
+        QVERIFY(!PassedExams::add(key('a'), key('b'), first).isValid());
+        QVERIFY(!PassedExams::add(key('a'), key('b'), second.toUpper()).isValid());
+        QVERIFY(!PassedExams::add(key('a'), key('b'), first).isValid());
+        QVERIFY(!PassedExams::add(key('a'), key('c'), second).isValid());
 
-        QCOMPARE(Store::passedExams(key('a'), key('b')), QStringList({first, second}));
-        QCOMPARE(Store::passedExams(key('a'), key('c')), QStringList({second}));
-        QCOMPARE(Store::passedExams(key('c'), key('b')), QStringList());
+        QCOMPARE(PassedExams::list(key('a'), key('b')), QStringList({first, second}));
+        QCOMPARE(PassedExams::list(key('a'), key('c')), QStringList({second}));
+        QCOMPARE(PassedExams::list(key('c'), key('b')), QStringList());
 
         // Survives a restart.
         Store::close();
         QVERIFY(Store::open(root_));
-        QCOMPARE(Store::passedExams(key('a'), key('b')), QStringList({first, second}));
+        QCOMPARE(PassedExams::list(key('a'), key('b')), QStringList({first, second}));
     }
 
     void passedExamsReportFailures()
@@ -342,9 +340,9 @@ private slots:
                        QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '2')")}));
         QVERIFY(Store::open(root_));
         QSqlError error;
-        QCOMPARE(Store::passedExams(key('a'), key('b'), &error), QStringList());
+        QCOMPARE(PassedExams::list(key('a'), key('b'), &error), QStringList());
         QVERIFY(error.isValid());
-        QVERIFY(Store::addPassedExam(key('a'), key('b'), QStringLiteral("00")).isValid());
+        QVERIFY(PassedExams::add(key('a'), key('b'), QStringLiteral("00")).isValid());
     }
 
     void removeDatabaseKeepsCourseFolders()
@@ -371,11 +369,10 @@ private slots:
         QVERIFY(Store::open());
         Store::writeSetting(QStringLiteral("plang"), QStringLiteral("English"));
         int launches = 0;
-        Platform::setRelaunchHook([&launches] {
+        Store::reset([&launches] {
             ++launches;
             return true;
         });
-        Store::reset();
         QCOMPARE(launches, 1);
         QVERIFY(!Store::isOpen());
         QVERIFY(!QFile::exists(root_ + QStringLiteral("/qz5.db")));

@@ -10,20 +10,17 @@
 #include <QScrollArea>
 #include <QTextDocument>
 
-#include "store/BuildSettings.h"
-#include "store/Settings.h"
+#include "resources/BuildSettings.h"
+#include "resources/Resources.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 #include "widgets/SVGIconEngine.h"
+#include "widgets/UiContext.h"
 #include "widgets/WDialog.h"
 #include "widgets/WLoad.h"
 #include "widgets/WPane.h"
 #include "widgets/WSPane.h"
 #include "widgets/WSide.h"
-
-#ifdef CORVANTA_HAVE_RESOURCES
-#include "resources/Resources.h"
-#endif
 
 namespace {
 // A search page that records what it was asked to filter.
@@ -90,9 +87,7 @@ private slots:
 
 void TestWidgets::initTestCase()
 {
-#ifdef CORVANTA_HAVE_RESOURCES
     corvantaInitResources();
-#endif
 }
 
 void TestWidgets::button_data()
@@ -127,9 +122,7 @@ void TestWidgets::button()
     QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(b.isFlat());
     QCOMPARE(b.iconName(), QStringLiteral("search"));
-#ifdef CORVANTA_HAVE_RESOURCES
     QVERIFY(!b.icon().pixmap(iconSize).isNull());
-#endif
 }
 
 void TestWidgets::ringArc_data()
@@ -296,7 +289,7 @@ void TestWidgets::loadOverlaySecondDismiss()
 
 void TestWidgets::loadHelpAddress()
 {
-    Settings::get().helpBase = QStringLiteral("help.example/fa");
+    UiContext::get().helpBase = QStringLiteral("help.example/fa");
     QCOMPARE(MLoad::helpUrl(), QUrl(QStringLiteral("https://help.example/fa/player/")));
 }
 
@@ -312,9 +305,9 @@ void TestWidgets::paneDirection()
 {
     QFETCH(bool, ltr);
     QFETCH(QString, icon);
-    Settings::get().ltr = ltr;
+    UiContext::get().ltr = ltr;
     WPane pane;
-    Settings::get().ltr = true;
+    UiContext::get().ltr = true;
     QVERIFY(pane.isHidden());
     QCOMPARE(pane.backButton()->iconName(), icon);
     QCOMPARE(pane.backButton()->toolTip(), QStringLiteral("Back to Courses"));
@@ -524,11 +517,11 @@ void TestWidgets::sideDirection()
 {
     QFETCH(bool, ltr);
     QFETCH(Qt::LayoutDirection, direction);
-    Settings::get().ltr = ltr;
+    UiContext::get().ltr = ltr;
     WSide side;
     auto *page = new WPane;
     side.setPage(WSide::Downloads, page);
-    Settings::get().ltr = true;
+    UiContext::get().ltr = true;
     QCOMPARE(side.layoutDirection(), direction);
     // Pages inherit the mirroring from the side bar.
     QCOMPARE(page->layoutDirection(), direction);

@@ -1,7 +1,7 @@
 // corvanta-import FOLDER...: adds course packages (folders holding course.json beside their
 // media) to the user's library, as the courses page's "Add Course" does.
 #include "courses/CourseImport.h"
-#include "store/BuildSettings.h"
+#include "resources/BuildSettings.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>

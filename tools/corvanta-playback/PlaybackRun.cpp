@@ -170,11 +170,10 @@ QString PlaybackRun::start()
         });
 
     Decoder::Options opts;
-    opts.pcont = false;
     opts.vgpu = options.vgpu;
     opts.vquality = options.quality;
     clock.start();
-    decoder->play(&item, opts);
+    decoder->play(&item, 0, opts);
     return {};
 }
 

@@ -1,6 +1,0 @@
-# The database, its schema and the settings record.
-add_library(corvanta_store STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp ${CMAKE_CURRENT_LIST_DIR}/Settings.h
-  ${CMAKE_CURRENT_LIST_DIR}/Store.cpp ${CMAKE_CURRENT_LIST_DIR}/Store.h)
-# corvanta_platform (src/app/platform) starts the program again after a reset.
-target_link_libraries(corvanta_store PUBLIC corvanta_build corvanta_platform Qt5::Sql Qt5::Core)

@@ -1,0 +1,7 @@
+#include "widgets/UiContext.h"
+
+UiContext &UiContext::get()
+{
+    static UiContext context;
+    return context;
+}
