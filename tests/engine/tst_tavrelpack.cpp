@@ -262,45 +262,65 @@ private slots:
         QCOMPARE(int(par->extradata[1]), 66); // avcC profile: baseline
     }
 
-    // Video lands right before the first audio packet at or after its decoding time.
+    // Video lands right before the first audio packet at or after its decoding time, in
+    // sound time; two never share a place, and none stands past the sound's end.
     void interleavesByDecodingTime_data()
     {
         QTest::addColumn<int>("audio");
+        QTest::addColumn<int>("samples"); // per audio packet at 4096 Hz; 0 = not given
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QVector<qint64>>("videoTimes");
         QTest::addColumn<qint64>("audioStart");
         QTest::addColumn<QVector<int>>("videoPositions");
         // D = 250 ms with 4 packets in 1 s.
-        QTest::newRow("at the start") << 4 << 1 << QVector<qint64>{0} << qint64(0) << QVector<int>{0};
-        QTest::newRow("between") << 4 << 1 << QVector<qint64>{100000, 250000, 260000} << qint64(0)
-                                 << QVector<int>{1, 2, 4};
-        QTest::newRow("after the last audio") << 4 << 1 << QVector<qint64>{900000} << qint64(0) << QVector<int>{4};
-        QTest::newRow("shifted clock") << 4 << 1 << QVector<qint64>{1000000, 1250000} << qint64(1000000)
+        QTest::newRow("at the start") << 4 << 0 << 1 << QVector<qint64>{0} << qint64(0) << QVector<int>{0};
+        QTest::newRow("between") << 4 << 0 << 1 << QVector<qint64>{100000, 260000, 750000} << qint64(0)
+                                 << QVector<int>{1, 3, 5};
+        QTest::newRow("on an audio packet's time") << 4 << 0 << 1 << QVector<qint64>{250000} << qint64(0)
+                                                   << QVector<int>{1};
+        // The second and third would stand before the same audio packet as the one before.
+        QTest::newRow("crowded") << 4 << 0 << 1 << QVector<qint64>{100000, 250000, 260000} << qint64(0)
+                                 << QVector<int>{1, 3, 5};
+        QTest::newRow("after the last audio") << 4 << 0 << 1 << QVector<qint64>{900000} << qint64(0)
+                                              << QVector<int>{4};
+        QTest::newRow("past the end of the sound") << 4 << 0 << 1 << QVector<qint64>{900000, 950000, 1200000}
+                                                   << qint64(0) << QVector<int>{4};
+        QTest::newRow("shifted clock") << 4 << 0 << 1 << QVector<qint64>{1000000, 1250000} << qint64(1000000)
                                        << QVector<int>{0, 2};
-        QTest::newRow("before the audio") << 4 << 1 << QVector<qint64>{-5000} << qint64(0) << QVector<int>{0};
+        QTest::newRow("before the audio") << 4 << 0 << 1 << QVector<qint64>{-5000} << qint64(0) << QVector<int>{0};
+        // Four packets of 1024 samples at 4096 Hz are 1 s of sound, although the header says
+        // 2 s (D = 500 ms): 600 ms is in the third packet's sound, not the second's.
+        QTest::newRow("sound time, not the header's") << 4 << 1024 << 2 << QVector<qint64>{600000, 760000}
+                                                      << qint64(0) << QVector<int>{3, 5};
+        QTest::newRow("sound time, past its end") << 4 << 1024 << 2 << QVector<qint64>{1100000} << qint64(0)
+                                                  << QVector<int>{};
     }
 
     void interleavesByDecodingTime()
     {
         QFETCH(int, audio);
+        QFETCH(int, samples);
         QFETCH(int, seconds);
         QFETCH(QVector<qint64>, videoTimes);
         QFETCH(qint64, audioStart);
         QFETCH(QVector<int>, videoPositions);
         const QString out = path(QStringLiteral("interleave.tavrel"));
         TavrelWriter writer(out);
-        writer.setAudio(8, QByteArray("\x12\x10", 2), 1, 44100);
+        writer.setAudio(8, QByteArray("\x12\x10", 2), 1, samples ? 4096 : 44100);
         writer.setVideo(0, QByteArray("avcC"), 16, 16);
         for (int k = 0; k < audio; ++k)
-            QVERIFY(writer.addAudio(QByteArray(3, 'a')));
+            QVERIFY(writer.addAudio(QByteArray(3, 'a'), samples));
         for (int j = 0; j < videoTimes.size(); ++j)
             QVERIFY(writer.addVideo(QByteArray(5, 'v'), j == 0, videoTimes[j]));
+        const TavrelWriter::Placement placement = writer.place(uint32_t(seconds), audioStart);
+        QCOMPARE(placement.dropped, videoTimes.size() - videoPositions.size());
         QVERIFY2(writer.finish(uint32_t(seconds), audioStart), qPrintable(writer.error()));
 
         AVFormatContext *raw = nullptr;
         QCOMPARE(tavrelOpenFile(&raw, out.toUtf8().constData()), 0);
         InputPtr input(raw);
         QVector<int> positions;
+        int64_t lastVideo = -1;
         AVPacket *packet = av_packet_alloc();
         for (;;) {
             const int64_t pos = tavrelNextPosition(raw);
@@ -310,6 +330,8 @@ private slots:
                 positions.append(int(pos));
                 QCOMPARE(packet->size, 5);
                 QCOMPARE(bool(packet->flags & AV_PKT_FLAG_KEY), positions.size() == 1);
+                QVERIFY(packet->pts > lastVideo);
+                lastVideo = packet->pts;
             } else {
                 QCOMPARE(packet->size, 3);
             }

@@ -345,7 +345,13 @@ bool CourseBuilder::build(const QString &outlinePath, const QString &outDir, con
         if (progress)
             progress(QStringLiteral("packing %1/%2: %3").arg(m + 1).arg(m_media.size()).arg(title));
         QString packError;
-        if (!packMedia(media.source, out.filePath(media.out), media.lowOut.isEmpty() ? QString() : out.filePath(media.lowOut), &packError))
+        QStringList notes;
+        const bool packed = packMedia(media.source, out.filePath(media.out),
+                                      media.lowOut.isEmpty() ? QString() : out.filePath(media.lowOut), &packError, &notes);
+        if (progress)
+            for (const QString &note : notes)
+                progress(QStringLiteral("  %1: %2").arg(title, note));
+        if (!packed)
             return fail(quoted(title), packError);
         const qint64 size = QFileInfo(out.filePath(media.out)).size();
         const qint64 lowSize = media.lowOut.isEmpty() ? 0 : QFileInfo(out.filePath(media.lowOut)).size();

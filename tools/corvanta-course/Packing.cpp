@@ -3,7 +3,7 @@
 #include "engine/TavrelFormat.h"
 #include "tools/tavrel-pack/TavrelPacker.h"
 
-bool packMedia(const QString &source, const QString &out, const QString &lowOut, QString *error)
+bool packMedia(const QString &source, const QString &out, const QString &lowOut, QString *error, QStringList *notes)
 {
     // The encoders' own chatter would bury the tool's progress lines.
     av_log_set_level(AV_LOG_ERROR);
@@ -12,6 +12,8 @@ bool packMedia(const QString &source, const QString &out, const QString &lowOut,
     options.output = out;
     options.lowOutput = lowOut;
     const TavrelPackResult result = tavrelPack(options);
+    if (notes)
+        *notes = result.notes;
     if (!result.ok)
         *error = result.error;
     return result.ok;

@@ -4,8 +4,12 @@
 
 #include <QString>
 
-// Packs source into out (and, when lowOut is not empty, the low-complexity variant).
-bool packMedia(const QString &source, const QString &out, const QString &lowOut, QString *error);
+#include <QStringList>
+
+// Packs source into out (and, when lowOut is not empty, the low-complexity variant); what
+// the packer changed on the way goes to *notes.
+bool packMedia(const QString &source, const QString &out, const QString &lowOut, QString *error,
+               QStringList *notes = nullptr);
 
 // Duration of a tavrel file in milliseconds, as the container reader reports it; 0 when unreadable.
 qint64 mediaDurationMs(const QString &tavrelFile);

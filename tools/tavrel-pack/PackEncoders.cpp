@@ -21,6 +21,11 @@ QString libraryError(int code)
     return QString::fromUtf8(text);
 }
 
+QString secondsText(int64_t microseconds)
+{
+    return QString::number(double(microseconds) / 1e6, 'f', 2) + QStringLiteral(" s");
+}
+
 void fail(const QString &text)
 {
     throw PackError{text};
@@ -60,117 +65,72 @@ void Graph::build(bool video, const QString &sourceArgs, const QString &descript
     check(avfilter_graph_config(graph.get(), nullptr), "cannot configure the filter graph");
 }
 
-void Writers::addAudio(const QByteArray &payload)
+void Writers::addAudio(const QByteArray &payload, int samples)
 {
     for (TavrelWriter *w : {main, low})
-        if (w && !w->addAudio(payload))
+        if (w && !w->addAudio(payload, samples))
             fail(w->error());
 }
 
-namespace {
-
-// Receives every packet an encoder has ready.
-template <typename Sink>
-void drain(AVCodecContext *encoder, AVPacket *packet, Sink &&sink)
+int64_t AudioClock::packetMicroseconds(int64_t k) const
 {
-    for (;;) {
-        const int ret = avcodec_receive_packet(encoder, packet);
-        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
-            return;
-        check(ret, "encoding failed");
-        sink(packet);
-        av_packet_unref(packet);
-    }
+    return sampleRate > 0 ? k * packetSamples * 1000000 / sampleRate : 0;
 }
 
-} // namespace
-
-AudioEncoder::AudioEncoder(AVCodecContext *decoder, AVRational timeBase, int threads)
+int64_t AudioClock::slot(int64_t time) const
 {
-    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const int64_t at = time - origin;
+    if (at <= 0 || sampleRate <= 0 || packetSamples <= 0)
+        return 0;
+    const int64_t unit = int64_t(packetSamples) * 1000000;
+    int64_t k = (at * sampleRate + unit - 1) / unit;
+    // The writer rounds packet starts down to whole microseconds; so does this.
+    while (k > 0 && packetMicroseconds(k - 1) >= at)
+        --k;
+    while (packetMicroseconds(k) < at)
+        ++k;
+    return k;
+}
+
+CodecPtr openDecoder(AVStream *stream, int threads)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        fail(QStringLiteral("this FFmpeg has no AAC encoder"));
-    static const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
-    int rate = 48000;
-    for (int r : rates)
-        if (r == decoder->sample_rate)
-            rate = r;
-    const int channels = decoder->ch_layout.nb_channels >= 2 ? 2 : 1;
-    m_encoder.reset(avcodec_alloc_context3(codec));
-    if (!m_encoder)
+        fail(QStringLiteral("no decoder for %1").arg(QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id))));
+    CodecPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder)
         fail(QStringLiteral("out of memory"));
-    m_encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    m_encoder->sample_rate = rate;
-    av_channel_layout_default(&m_encoder->ch_layout, channels);
-    m_encoder->bit_rate = channels == 2 ? 128000 : 64000;
-    m_encoder->time_base = AVRational{1, rate};
-    m_encoder->thread_count = threads;
-    check(avcodec_open2(m_encoder.get(), codec, nullptr), "cannot open the AAC encoder");
-
-    AVChannelLayout layout{};
-    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&layout, decoder->ch_layout.nb_channels);
-    else
-        av_channel_layout_copy(&layout, &decoder->ch_layout);
-    char layoutName[128] = {};
-    av_channel_layout_describe(&layout, layoutName, sizeof layoutName);
-    av_channel_layout_uninit(&layout);
-    char outName[128] = {};
-    av_channel_layout_describe(&m_encoder->ch_layout, outName, sizeof outName);
-    const QString args = QStringLiteral("time_base=%1/%2:sample_rate=%3:sample_fmt=%4:channel_layout=%5")
-                             .arg(timeBase.num).arg(timeBase.den).arg(decoder->sample_rate)
-                             .arg(QString::fromUtf8(av_get_sample_fmt_name(decoder->sample_fmt)),
-                                  QString::fromUtf8(layoutName));
-    m_graph.build(false, args,
-                  QStringLiteral("aresample=%1,aformat=sample_fmts=fltp:channel_layouts=%2")
-                      .arg(rate).arg(QString::fromUtf8(outName)));
-    av_buffersink_set_frame_size(m_graph.sink, m_encoder->frame_size);
+    check(avcodec_parameters_to_context(decoder.get(), stream->codecpar), "cannot set up the decoder");
+    decoder->thread_count = threads;
+    decoder->pkt_timebase = stream->time_base;
+    check(avcodec_open2(decoder.get(), codec, nullptr), "cannot open the decoder");
+    return decoder;
 }
 
-void AudioEncoder::push(AVFrame *frame, Writers &writers, double *duration)
-{
-    check(av_buffersrc_add_frame_flags(m_graph.source, frame, AV_BUFFERSRC_FLAG_KEEP_REF), "cannot filter audio");
-    for (;;) {
-        FramePtr out(av_frame_alloc());
-        const int ret = av_buffersink_get_frame(m_graph.sink, out.get());
-        if (ret == AVERROR(EAGAIN))
-            return;
-        if (ret == AVERROR_EOF) {
-            check(avcodec_send_frame(m_encoder.get(), nullptr), "encoding failed");
-            encode(writers, duration);
-            return;
-        }
-        check(ret, "cannot filter audio");
-        out->pts = m_samples;
-        m_samples += out->nb_samples;
-        check(avcodec_send_frame(m_encoder.get(), out.get()), "encoding failed");
-        encode(writers, duration);
-    }
-}
-
-void AudioEncoder::encode(Writers &writers, double *duration)
-{
-    drain(m_encoder.get(), m_packet.get(), [&](AVPacket *p) {
-        writers.addAudio(QByteArray(reinterpret_cast<const char *>(p->data), p->size));
-        const int64_t samples = p->duration > 0 ? p->duration : m_encoder->frame_size;
-        *duration += double(samples) / m_encoder->sample_rate;
-    });
-}
-
-VideoEncoder::VideoEncoder(AVCodecContext *decoder, AVStream *stream, bool low, int threads, TavrelWriter *writer)
-    : m_writer(writer), m_timeBase(stream->time_base)
+VideoEncoder::VideoEncoder(AVCodecContext *decoder, AVStream *stream, bool low, int threads, TavrelWriter *writer,
+                           const QString &turn, bool turnSwapsSize, const AudioClock *clock, QStringList *notes)
+    : m_writer(writer), m_timeBase(stream->time_base), m_clock(clock)
 {
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         fail(QStringLiteral("this FFmpeg has no libx264 encoder"));
-    int width = decoder->width & ~1;
-    int height = decoder->height & ~1;
+    // The size as shown, after the turn.
+    const int shownWidth = turnSwapsSize ? decoder->height : decoder->width;
+    const int shownHeight = turnSwapsSize ? decoder->width : decoder->height;
+    AVRational aspect = decoder->sample_aspect_ratio;
+    if (turnSwapsSize)
+        std::swap(aspect.num, aspect.den);
+    int width = shownWidth & ~1;
+    int height = shownHeight & ~1;
     if (low) {
-        width = std::max(2, (decoder->width / 2) & ~1);
-        height = std::max(2, (decoder->height / 2) & ~1);
+        width = std::max(2, (shownWidth / 2) & ~1);
+        height = std::max(2, (shownHeight / 2) & ~1);
     }
     if (width < 2 || height < 2)
         fail(QStringLiteral("the video is too small (%1×%2)").arg(decoder->width).arg(decoder->height));
+    if (notes && !low && (width != shownWidth || height != shownHeight))
+        notes->append(QStringLiteral("the picture size %1×%2 becomes %3×%4 (the encoder takes even sizes only)")
+                          .arg(shownWidth).arg(shownHeight).arg(width).arg(height));
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
         rate = AVRational{25, 1};
@@ -183,7 +143,7 @@ VideoEncoder::VideoEncoder(AVCodecContext *decoder, AVStream *stream, bool low, 
     m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
     m_encoder->time_base = m_timeBase;
     m_encoder->framerate = rate;
-    m_encoder->sample_aspect_ratio = decoder->sample_aspect_ratio;
+    m_encoder->sample_aspect_ratio = aspect;
     // A keyframe every two seconds keeps seeking close to the target.
     m_encoder->gop_size = std::max(1, int(std::lround(2 * av_q2d(rate))));
     m_encoder->max_b_frames = 0;
@@ -214,8 +174,11 @@ VideoEncoder::VideoEncoder(AVCodecContext *decoder, AVStream *stream, bool low, 
                              .arg(m_timeBase.num).arg(m_timeBase.den)
                              .arg(std::max(decoder->sample_aspect_ratio.num, 0))
                              .arg(std::max(decoder->sample_aspect_ratio.den, 1));
-    m_graph.build(true, args, QStringLiteral("scale=%1:%2,format=yuv420p").arg(width).arg(height));
+    const QString chain = QStringLiteral("scale=%1:%2,format=yuv420p").arg(width).arg(height);
+    m_graph.build(true, args, turn.isEmpty() ? chain : turn + QLatin1Char(',') + chain);
 }
+
+VideoEncoder::~VideoEncoder() = default;
 
 void VideoEncoder::push(AVFrame *frame)
 {
@@ -226,6 +189,9 @@ void VideoEncoder::push(AVFrame *frame)
         if (ret == AVERROR(EAGAIN))
             return;
         if (ret == AVERROR_EOF) {
+            if (m_pending)
+                send(m_pending.get());
+            m_pending.reset();
             check(avcodec_send_frame(m_encoder.get(), nullptr), "encoding failed");
             encode();
             return;
@@ -235,10 +201,26 @@ void VideoEncoder::push(AVFrame *frame)
         if (out->pts == AV_NOPTS_VALUE || (m_lastPts != AV_NOPTS_VALUE && out->pts <= m_lastPts))
             out->pts = m_lastPts == AV_NOPTS_VALUE ? 0 : m_lastPts + 1;
         m_lastPts = out->pts;
-        out->pict_type = AV_PICTURE_TYPE_NONE;
-        check(avcodec_send_frame(m_encoder.get(), out.get()), "encoding failed");
-        encode();
+        ++m_pictures;
+        // A picture waits for the next one: when both go before the same audio packet,
+        // only the later one is kept.
+        const int64_t slot = m_clock ? m_clock->slot(av_rescale_q(out->pts, m_timeBase, microsecondBase)) : m_pictures;
+        if (m_pending) {
+            if (slot == m_pendingSlot)
+                ++m_dropped;
+            else
+                send(m_pending.get());
+        }
+        m_pending = std::move(out);
+        m_pendingSlot = slot;
     }
+}
+
+void VideoEncoder::send(AVFrame *frame)
+{
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    check(avcodec_send_frame(m_encoder.get(), frame), "encoding failed");
+    encode();
 }
 
 void VideoEncoder::encode()

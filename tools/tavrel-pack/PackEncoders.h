@@ -1,5 +1,5 @@
-// The packer's codec stages: filter graphs and the AAC and libx264 encoders that feed a
-// TavrelWriter. Failures are thrown as PackError and become the packer's error text. Used
+// The packer's codec stages: decoders, filter graphs and the libx264 encoder that feed a
+// TavrelWriter (the sound's stages are in PackSound.h). Failures are thrown as PackError and become the packer's error text. Used
 // by the thread that packs.
 #pragma once
 
@@ -13,6 +13,8 @@ extern "C" {
 }
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -39,9 +41,30 @@ struct PackError {
 };
 
 QString libraryError(int code);
+// "3.04 s", for the notes.
+QString secondsText(int64_t microseconds);
 [[noreturn]] void fail(const QString &text);
 // Fails with "what: the library's message" when ret is negative.
 void check(int ret, const char *what);
+
+// Asked of tavrelPack() by a pass that cannot write a correct file the way it started: the
+// packer runs again, encoding what `why` says.
+struct PackRetry {
+    QString why;
+    bool encodeVideo = false;
+    bool encodeAudio = false;
+};
+
+// The sound's packets on the clock of the input's timestamps: which audio packet a picture
+// at a given time goes before (the writer's rule, with every packet packetSamples long).
+struct AudioClock {
+    int64_t origin = 0;       // microseconds on the input's clock where the file's sound starts
+    int packetSamples = 1024;
+    int sampleRate = 0;
+
+    int64_t packetMicroseconds(int64_t k) const;  // start of audio packet k
+    int64_t slot(int64_t time) const;             // first packet starting at or after time
+};
 
 // Filter graph from a buffer source through `description` to a buffer sink.
 struct Graph {
@@ -56,45 +79,78 @@ struct Graph {
 struct Writers {
     TavrelWriter *main = nullptr;
     TavrelWriter *low = nullptr;
-    void addAudio(const QByteArray &payload);
+    // samples: the packet's length at the sample rate the writers were given.
+    void addAudio(const QByteArray &payload, int samples);
 };
 
-// AAC encoding of decoded audio in 1024-sample frames.
-class AudioEncoder {
-public:
-    AudioEncoder(AVCodecContext *decoder, AVRational timeBase, int threads);
+// Decoder for a stream of the input; fails with a message when there is none.
+CodecPtr openDecoder(AVStream *stream, int threads);
 
-    const AVCodecContext *context() const { return m_encoder.get(); }
+// Sends one packet (nullptr: flush) and hands every decoded frame to `sink`. Broken
+// packets are skipped, as a player would.
+template <typename Sink>
+void decode(AVCodecContext *decoder, const AVPacket *packet, AVFrame *frame, Sink &&sink)
+{
+    for (;;) {
+        const int sent = avcodec_send_packet(decoder, packet);
+        // A decoder that wants its frames taken first gets the same packet again.
+        for (;;) {
+            const int ret = avcodec_receive_frame(decoder, frame);
+            if (ret < 0)
+                break;
+            sink(frame);
+            av_frame_unref(frame);
+        }
+        if (sent != AVERROR(EAGAIN))
+            return;
+    }
+}
 
-    // frame == nullptr flushes.
-    void push(AVFrame *frame, Writers &writers, double *duration);
+// Receives every packet an encoder has ready.
+template <typename Sink>
+void drain(AVCodecContext *encoder, AVPacket *packet, Sink &&sink)
+{
+    for (;;) {
+        const int ret = avcodec_receive_packet(encoder, packet);
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return;
+        check(ret, "encoding failed");
+        sink(packet);
+        av_packet_unref(packet);
+    }
+}
 
-private:
-    void encode(Writers &writers, double *duration);
-
-    CodecPtr m_encoder;
-    Graph m_graph;
-    PacketPtr m_packet{av_packet_alloc()};
-    int64_t m_samples = 0;
-};
-
-// libx264 encoding of decoded video, without B-frames, in length-prefixed form.
+// libx264 encoding of decoded video, without B-frames, in length-prefixed form. `turn`
+// is a filter chain that sets the pictures upright (empty: none). Of the pictures that
+// would go before the same audio packet of `clock` only the last is encoded: the player
+// shows them at the same moment, so the others would never be seen. What it changes is
+// added to *notes.
 class VideoEncoder {
 public:
-    VideoEncoder(AVCodecContext *decoder, AVStream *stream, bool low, int threads, TavrelWriter *writer);
+    VideoEncoder(AVCodecContext *decoder, AVStream *stream, bool low, int threads, TavrelWriter *writer,
+                 const QString &turn, bool turnSwapsSize, const AudioClock *clock, QStringList *notes);
+    ~VideoEncoder();
 
     // frame == nullptr flushes.
     void push(AVFrame *frame);
+    int dropped() const { return m_dropped; }
+    int pictures() const { return m_pictures; }
 
 private:
+    void send(AVFrame *frame);
     void encode();
 
     TavrelWriter *m_writer;
     AVRational m_timeBase;
+    const AudioClock *m_clock;
     CodecPtr m_encoder;
     Graph m_graph;
     PacketPtr m_packet{av_packet_alloc()};
+    FramePtr m_pending;           // the last picture seen, waiting for the next one's place
+    int64_t m_pendingSlot = -1;
     int64_t m_lastPts = AV_NOPTS_VALUE;
+    int m_dropped = 0;
+    int m_pictures = 0;
 };
 
 } // namespace TavrelPack

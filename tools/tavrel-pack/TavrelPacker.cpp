@@ -1,12 +1,12 @@
 #include "tools/tavrel-pack/TavrelPacker.h"
 
+#include "tools/tavrel-pack/DisplayTurn.h"
 #include "tools/tavrel-pack/PackEncoders.h"
+#include "tools/tavrel-pack/PackSound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 }
 
 #include <QFileInfo>
@@ -18,45 +18,23 @@ using namespace TavrelPack;
 
 namespace {
 
-CodecPtr openDecoder(AVStream *stream, int threads)
-{
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        fail(QStringLiteral("no decoder for %1").arg(QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id))));
-    CodecPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder)
-        fail(QStringLiteral("out of memory"));
-    check(avcodec_parameters_to_context(decoder.get(), stream->codecpar), "cannot set up the decoder");
-    decoder->thread_count = threads;
-    decoder->pkt_timebase = stream->time_base;
-    check(avcodec_open2(decoder.get(), codec, nullptr), "cannot open the decoder");
-    return decoder;
-}
+// What a pass encodes although it could copy it: asked for by an earlier pass (PackRetry).
+struct Choice {
+    bool encodeVideo = false;
+    bool encodeAudio = false;
+};
 
-// Sends one packet (nullptr: flush) and hands every decoded frame to `sink`. Broken
-// packets are skipped, as a player would.
-template <typename Sink>
-void decode(AVCodecContext *decoder, const AVPacket *packet, AVFrame *frame, Sink &&sink)
+
+QString pictures(int count)
 {
-    for (;;) {
-        const int sent = avcodec_send_packet(decoder, packet);
-        // A decoder that wants its frames taken first gets the same packet again.
-        for (;;) {
-            const int ret = avcodec_receive_frame(decoder, frame);
-            if (ret < 0)
-                break;
-            sink(frame);
-            av_frame_unref(frame);
-        }
-        if (sent != AVERROR(EAGAIN))
-            return;
-    }
+    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
 }
 
 class Packer {
 public:
-    explicit Packer(const TavrelPackOptions &options) : m_options(options) {}
+    Packer(const TavrelPackOptions &options, const Choice &choice) : m_options(options), m_choice(choice) {}
 
+    // Throws PackRetry when the file has to be made another way.
     TavrelPackResult run()
     {
         TavrelPackResult result;
@@ -66,6 +44,7 @@ public:
         } catch (const PackError &error) {
             result.error = error.text;
         }
+        result.notes = m_notes;
         return result;
     }
 
@@ -89,54 +68,22 @@ private:
             m_videoIndex = -1; // cover art is not a video
     }
 
-    void setUpAudio(TavrelPackResult &result)
-    {
-        AVStream *stream = m_input->streams[m_audioIndex];
-        const AVCodecParameters *par = stream->codecpar;
-        if (par->codec_id == AV_CODEC_ID_AAC) {
-            // Raw AAC frames and their configuration, whether the input carries ADTS or not.
-            const AVBitStreamFilter *filter = av_bsf_get_by_name("aac_adtstoasc");
-            AVBSFContext *bsf = nullptr;
-            if (!filter)
-                fail(QStringLiteral("this FFmpeg has no aac_adtstoasc filter"));
-            check(av_bsf_alloc(filter, &bsf), "cannot set up the AAC filter");
-            m_bsf.reset(bsf);
-            check(avcodec_parameters_copy(bsf->par_in, par), "cannot set up the AAC filter");
-            bsf->time_base_in = stream->time_base;
-            check(av_bsf_init(bsf), "cannot set up the AAC filter");
-            m_audioConfig = QByteArray(reinterpret_cast<const char *>(bsf->par_out->extradata), bsf->par_out->extradata_size);
-            m_channels = par->ch_layout.nb_channels;
-            m_sampleRate = par->sample_rate;
-            m_frameSize = par->frame_size > 0 ? par->frame_size : 1024;
-            result.audioCopied = true;
-        } else {
-            m_audioDecoder = openDecoder(stream, m_options.threads);
-            m_audioEncoder.emplace(m_audioDecoder.get(), stream->time_base, m_options.threads);
-            const AVCodecContext *enc = m_audioEncoder->context();
-            m_audioConfig = QByteArray(reinterpret_cast<const char *>(enc->extradata), enc->extradata_size);
-            m_channels = enc->ch_layout.nb_channels;
-            m_sampleRate = enc->sample_rate;
-        }
-        if (m_sampleRate <= 0 || m_sampleRate > 65535)
-            fail(QStringLiteral("unusable audio sample rate %1").arg(m_sampleRate));
-    }
-
-    void describeAudio()
-    {
-        for (TavrelWriter *w : {m_writers.main, m_writers.low})
-            if (w)
-                w->setAudio(AV_SAMPLE_FMT_FLTP, m_audioConfig, m_channels, m_sampleRate);
-    }
-
     void setUpVideo(TavrelPackResult &result)
     {
         if (m_videoIndex < 0)
             return;
         AVStream *stream = m_input->streams[m_videoIndex];
         const AVCodecParameters *par = stream->codecpar;
+        const DisplayTurn turn = displayTurn(stream);
+        if (!turn.error.isEmpty())
+            fail(turn.error);
+        if (!turn.none())
+            m_notes.append(QStringLiteral("the video is shown turned by %1°; its pictures are turned and encoded again")
+                               .arg(turn.degrees()));
         const bool avcc = par->extradata_size > 6 && par->extradata[0] == 1;
         // Timestamps are derived from decoding order, so reordered frames cannot be copied.
-        m_copyVideo = par->codec_id == AV_CODEC_ID_H264 && avcc && par->video_delay == 0;
+        m_copyVideo = par->codec_id == AV_CODEC_ID_H264 && avcc && par->video_delay == 0 && turn.none()
+                      && !m_choice.encodeVideo;
         if (m_copyVideo) {
             if (par->width <= 0 || par->width > 65535 || par->height <= 0 || par->height > 65535)
                 fail(QStringLiteral("unusable video size %1×%2").arg(par->width).arg(par->height));
@@ -150,46 +97,25 @@ private:
             if (m_videoDecoder->width <= 0 || m_videoDecoder->height <= 0)
                 fail(QStringLiteral("the video stream of %1 has no picture size").arg(m_options.input));
             if (!m_copyVideo)
-                m_mainVideo.emplace(m_videoDecoder.get(), stream, false, m_options.threads, m_writers.main);
+                m_mainVideo.emplace(m_videoDecoder.get(), stream, false, m_options.threads, m_writers.main,
+                                    turn.filter(), turn.swapsSize(), m_sound->clock(), &m_notes);
             if (m_writers.low)
-                m_lowVideo.emplace(m_videoDecoder.get(), stream, true, m_options.threads, m_writers.low);
-        }
-    }
-
-    void audioPacket(AVPacket *packet)
-    {
-        AVStream *stream = m_input->streams[m_audioIndex];
-        if (m_audioStart == AV_NOPTS_VALUE && packet && packet->pts != AV_NOPTS_VALUE)
-            m_audioStart = av_rescale_q(packet->pts, stream->time_base, microsecondBase);
-        if (m_bsf) {
-            check(av_bsf_send_packet(m_bsf.get(), packet), "cannot filter AAC");
-            for (;;) {
-                const int ret = av_bsf_receive_packet(m_bsf.get(), m_filtered.get());
-                if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
-                    break;
-                check(ret, "cannot filter AAC");
-                if (m_audioConfig.isEmpty()) {
-                    size_t size = 0;
-                    if (const uint8_t *data = av_packet_get_side_data(m_filtered.get(), AV_PKT_DATA_NEW_EXTRADATA, &size))
-                        m_audioConfig = QByteArray(reinterpret_cast<const char *>(data), int(size));
-                    describeAudio();
-                }
-                m_writers.addAudio(QByteArray(reinterpret_cast<const char *>(m_filtered->data), m_filtered->size));
-                m_audioSeconds += m_filtered->duration > 0 ? av_q2d(stream->time_base) * double(m_filtered->duration)
-                                                           : double(m_frameSize) / m_sampleRate;
-                av_packet_unref(m_filtered.get());
-            }
-        } else {
-            decode(m_audioDecoder.get(), packet, m_frame.get(),
-                   [&](AVFrame *frame) { m_audioEncoder->push(frame, m_writers, &m_audioSeconds); });
-            if (!packet)
-                m_audioEncoder->push(nullptr, m_writers, &m_audioSeconds);
+                m_lowVideo.emplace(m_videoDecoder.get(), stream, true, m_options.threads, m_writers.low,
+                                   turn.filter(), turn.swapsSize(), m_sound->clock(), nullptr);
         }
     }
 
     void videoPacket(AVPacket *packet)
     {
         AVStream *stream = m_input->streams[m_videoIndex];
+        if (packet) {
+            const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (shown != AV_NOPTS_VALUE) {
+                const int64_t end = av_rescale_q(shown + std::max<int64_t>(packet->duration, 0), stream->time_base,
+                                                 microsecondBase);
+                m_videoEnd = m_videoEnd == AV_NOPTS_VALUE ? end : std::max(m_videoEnd, end);
+            }
+        }
         if (m_copyVideo && packet) {
             const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             if (!m_writers.main->addVideo(QByteArray(reinterpret_cast<const char *>(packet->data), packet->size),
@@ -217,6 +143,34 @@ private:
         }
     }
 
+    // Every picture has its own place before an audio packet, none past the sound's end.
+    void checkPlacement(uint32_t duration)
+    {
+        const TavrelWriter::Placement placement = m_writers.main->place(duration, m_sound->clock()->origin);
+        const int64_t packet = m_sound->clock()->packetMicroseconds(1);
+        // A copied picture moved by less than a packet is still at its place; more, and
+        // only encoding (which leaves out what the player could not show) keeps the rest.
+        if (m_copyVideo && placement.latest > packet)
+            throw PackRetry{QStringLiteral("the pictures come closer together than the sound's packets (one every %1 ms): "
+                                           "%2 would be shown up to %3 ms late; the video is encoded again with at most "
+                                           "one picture per packet")
+                                .arg(double(packet) / 1000, 0, 'f', 1).arg(pictures(placement.moved))
+                                .arg(placement.latest / 1000),
+                            true, false};
+        if (m_mainVideo && m_mainVideo->dropped() > 0)
+            m_notes.append(QStringLiteral("%1 of the %2 pictures left out: they came closer together than the sound's "
+                                          "packets (one every %3 ms), and the player would show them at the same moment "
+                                          "as the next")
+                               .arg(m_mainVideo->dropped()).arg(m_mainVideo->pictures())
+                               .arg(double(packet) / 1000, 0, 'f', 1));
+        if (placement.moved > 0)
+            m_notes.append(QStringLiteral("%1 shown up to %2 ms after their time, to keep one picture per audio packet")
+                               .arg(pictures(placement.moved)).arg(placement.latest / 1000));
+        if (placement.dropped > 0)
+            m_notes.append(QStringLiteral("the video is cut at the end of the sound (%1): %2 left out")
+                               .arg(secondsText(m_writers.main->audioMicroseconds()), pictures(placement.dropped)));
+    }
+
     void pack(TavrelPackResult &result)
     {
         if (m_options.input.isEmpty() || m_options.output.isEmpty())
@@ -235,9 +189,8 @@ private:
         m_writers.main = &main;
         if (!m_options.lowOutput.isEmpty())
             m_writers.low = &low.emplace(m_options.lowOutput);
-        setUpAudio(result);
-        if (!m_audioConfig.isEmpty() || !m_bsf)
-            describeAudio();
+        m_sound.emplace(m_input->streams[m_audioIndex], m_choice.encodeAudio, m_options.threads, m_writers, &m_notes);
+        result.audioCopied = m_sound->copied();
         setUpVideo(result);
 
         const int64_t start = m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0;
@@ -251,7 +204,7 @@ private:
                 fail(QStringLiteral("cannot read %1: %2").arg(m_options.input, libraryError(ret)));
             AVStream *stream = m_input->streams[packet->stream_index];
             if (packet->stream_index == m_audioIndex)
-                audioPacket(packet.get());
+                m_sound->packet(packet.get());
             else if (packet->stream_index == m_videoIndex)
                 videoPacket(packet.get());
             if (m_options.progress && length > 0 && packet->dts != AV_NOPTS_VALUE) {
@@ -260,44 +213,38 @@ private:
             }
             av_packet_unref(packet.get());
         }
-        audioPacket(nullptr);
         if (m_videoIndex >= 0)
             videoPacket(nullptr);
+        m_sound->finish(m_videoEnd);
         if (m_options.progress)
             m_options.progress(1.0);
 
         if (main.audioCount() == 0)
             fail(QStringLiteral("%1 gave no audio packets").arg(m_options.input));
-        if (m_audioConfig.isEmpty())
+        if (!m_sound->configured())
             fail(QStringLiteral("%1 carries no AAC configuration").arg(m_options.input));
-        const uint32_t seconds = uint32_t(std::max<int64_t>(1, std::llround(m_audioSeconds)));
-        const int64_t origin = m_audioStart == AV_NOPTS_VALUE ? 0 : m_audioStart;
+        const uint32_t duration = uint32_t(std::max<int64_t>(1, (main.audioMicroseconds() + 500000) / 1000000));
+        checkPlacement(duration);
         for (TavrelWriter *w : {m_writers.main, m_writers.low})
-            if (w && !w->finish(seconds, origin))
+            if (w && !w->finish(duration, m_sound->clock()->origin))
                 fail(w->error());
         result.audioPackets = main.audioCount();
-        result.videoPackets = main.videoCount();
+        result.videoPackets = main.videoCount() - main.place(duration, m_sound->clock()->origin).dropped;
     }
 
     TavrelPackOptions m_options;
+    Choice m_choice;
+    QStringList m_notes;
     InputPtr m_input;
     int m_audioIndex = -1;
     int m_videoIndex = -1;
     Writers m_writers;
 
-    BsfPtr m_bsf;
-    PacketPtr m_filtered{av_packet_alloc()};
-    CodecPtr m_audioDecoder;
-    std::optional<AudioEncoder> m_audioEncoder;
-    QByteArray m_audioConfig;
-    int m_channels = 0;
-    int m_sampleRate = 0;
-    int m_frameSize = 1024;
-    double m_audioSeconds = 0;
-    int64_t m_audioStart = AV_NOPTS_VALUE;
+    std::optional<SoundTrack> m_sound;
 
     bool m_copyVideo = false;
     int64_t m_lastVideoTime = 0;
+    int64_t m_videoEnd = AV_NOPTS_VALUE;   // end of the last picture, microseconds, input clock
     CodecPtr m_videoDecoder;
     std::optional<VideoEncoder> m_mainVideo;
     std::optional<VideoEncoder> m_lowVideo;
@@ -308,5 +255,24 @@ private:
 
 TavrelPackResult tavrelPack(const TavrelPackOptions &options)
 {
-    return Packer(options).run();
+    // A pass that finds it cannot copy a stream correctly asks for another that encodes
+    // it; there are two streams, so at most three passes.
+    Choice choice;
+    QStringList why;
+    for (;;) {
+        try {
+            TavrelPackResult result = Packer(options, choice).run();
+            result.notes = why + result.notes;
+            return result;
+        } catch (const PackRetry &retry) {
+            why.append(retry.why);
+            const Choice next{choice.encodeVideo || retry.encodeVideo, choice.encodeAudio || retry.encodeAudio};
+            if (next.encodeVideo == choice.encodeVideo && next.encodeAudio == choice.encodeAudio) {
+                TavrelPackResult result;
+                result.error = retry.why;
+                return result;
+            }
+            choice = next;
+        }
+    }
 }

@@ -115,13 +115,22 @@ bool TavrelWriter::store(QTemporaryFile &file, const QByteArray &payload, uint32
     return true;
 }
 
-bool TavrelWriter::addAudio(const QByteArray &payload)
+bool TavrelWriter::addAudio(const QByteArray &payload, int samples)
 {
     uint32_t size;
     if (!store(m_audioData, payload, &size))
         return false;
-    m_audio.append(size);
+    m_audio.append(AudioPacket{size, samples});
+    if (samples > 0)
+        m_audioSamples += samples;
+    else
+        m_audioTimed = false;
     return true;
+}
+
+int64_t TavrelWriter::audioMicroseconds() const
+{
+    return m_header.sampleRate > 0 ? m_audioSamples * 1000000 / m_header.sampleRate : 0;
 }
 
 bool TavrelWriter::addVideo(const QByteArray &payload, bool key, int64_t decodeTime)
@@ -135,6 +144,48 @@ bool TavrelWriter::addVideo(const QByteArray &payload, bool key, int64_t decodeT
     return true;
 }
 
+TavrelWriter::Placement TavrelWriter::place(uint32_t durationSeconds, int64_t audioStart) const
+{
+    Placement placement;
+    placement.places.fill(-1, m_video.size());
+    const int count = m_audio.size();
+    if (count == 0)
+        return placement;
+    // Start of every audio packet in sound time, and the end of the last one.
+    const bool timed = m_audioTimed && m_header.sampleRate > 0;
+    const int64_t d = int64_t(std::max<uint32_t>(durationSeconds, 1)) * 1000000 / count;
+    QVector<int64_t> start(count + 1);
+    int64_t samples = 0;
+    for (int k = 0; k <= count; ++k) {
+        start[k] = timed ? samples * 1000000 / m_header.sampleRate : k * d;
+        if (k < count)
+            samples += m_audio[k].samples;
+    }
+
+    // Decoding order; equal times keep the order they came in.
+    QVector<int> order(m_video.size());
+    for (int j = 0; j < order.size(); ++j)
+        order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_video[a].time < m_video[b].time; });
+    int previous = -1;
+    for (int j : order) {
+        const int64_t at = m_video[j].time - audioStart;
+        const int ideal = int(std::lower_bound(start.begin(), start.end(), at) - start.begin());
+        const int slot = std::max(ideal, previous + 1);
+        if (ideal > count || slot > count) {
+            ++placement.dropped;
+            continue;
+        }
+        if (slot > ideal) {
+            ++placement.moved;
+            placement.latest = std::max(placement.latest, start[slot] - std::max(at, int64_t(0)));
+        }
+        placement.places[j] = slot;
+        previous = slot;
+    }
+    return placement;
+}
+
 bool TavrelWriter::finish(uint32_t durationSeconds, int64_t audioStart)
 {
     if (!m_error.isEmpty())
@@ -144,21 +195,23 @@ bool TavrelWriter::finish(uint32_t durationSeconds, int64_t audioStart)
     if (durationSeconds == 0)
         durationSeconds = 1;
 
+    const Placement placement = place(durationSeconds, audioStart);
+    // At most one video packet per place, so the table is audio packet k preceded by the
+    // video packet of place k, if any; place audioCount() comes last.
+    QVector<int> videoAt(m_audio.size() + 1, -1);
+    for (int j = 0; j < m_video.size(); ++j)
+        if (placement.places[j] >= 0)
+            videoAt[placement.places[j]] = j;
+    const int kept = m_video.size() - placement.dropped;
+
     // A video stream without packets has no keyframe to seek to; every seek would end
     // the media. Such a file is written as audio only.
-    if (m_video.isEmpty())
+    if (kept == 0)
         m_header.videoFlag = 0;
     m_header.durationSeconds = durationSeconds;
     m_header.audioCount = uint32_t(m_audio.size());
-    m_header.videoCount = uint32_t(m_video.size());
-    const int64_t d = int64_t(durationSeconds) * 1000000 / m_audio.size();
+    m_header.videoCount = uint32_t(kept);
 
-    // Video packets are taken in decoding order; equal times keep their order.
-    QVector<int> videoOrder(m_video.size());
-    for (int j = 0; j < videoOrder.size(); ++j)
-        videoOrder[j] = j;
-    std::stable_sort(videoOrder.begin(), videoOrder.end(),
-                     [this](int a, int b) { return m_video[a].time < m_video[b].time; });
     // The payloads sit in the temporary file in arrival order; find each one's offset.
     QVector<uint64_t> videoOffset(m_video.size());
     uint64_t offset = 0;
@@ -167,32 +220,27 @@ bool TavrelWriter::finish(uint32_t durationSeconds, int64_t audioStart)
         offset += m_video[j].size;
     }
 
-    // Table: before audio packet k go the video packets whose time is at most k × D.
     struct Item { bool video; int index; };
     QVector<Item> order;
-    order.reserve(m_audio.size() + m_video.size());
-    int next = 0;
-    for (int k = 0; k < m_audio.size(); ++k) {
-        while (next < videoOrder.size() && m_video[videoOrder[next]].time - audioStart <= k * d)
-            order.append(Item{true, videoOrder[next++]});
-        order.append(Item{false, k});
+    order.reserve(m_audio.size() + kept);
+    for (int k = 0; k <= m_audio.size(); ++k) {
+        if (videoAt[k] >= 0)
+            order.append(Item{true, videoAt[k]});
+        if (k < m_audio.size())
+            order.append(Item{false, k});
     }
-    while (next < videoOrder.size())
-        order.append(Item{true, videoOrder[next++]});
 
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write %1: %2").arg(m_path, out.errorString()));
     QByteArray head = TavrelLayout::header(m_header);
     for (const Item &item : order) {
-        const uint32_t size = item.video ? m_video[item.index].size : m_audio[item.index];
+        const uint32_t size = item.video ? m_video[item.index].size : m_audio[item.index].size;
         head.append(TavrelLayout::entry(TavrelLayout::kind(item.video, item.video && m_video[item.index].key, size), size));
     }
     uint64_t fileSize = uint64_t(head.size());
-    for (uint32_t size : m_audio)
-        fileSize += size;
-    for (const VideoPacket &packet : m_video)
-        fileSize += packet.size;
+    for (const Item &item : order)
+        fileSize += item.video ? m_video[item.index].size : m_audio[item.index].size;
     if (fileSize > maxFileSize)
         return fail(QStringLiteral("the media does not fit into a tavrel file (4 GiB at most)"));
     if (out.write(head) != head.size())
@@ -204,7 +252,7 @@ bool TavrelWriter::finish(uint32_t durationSeconds, int64_t audioStart)
     QByteArray buffer;
     for (const Item &item : order) {
         QTemporaryFile &source = item.video ? m_videoData : m_audioData;
-        const uint32_t size = item.video ? m_video[item.index].size : m_audio[item.index];
+        const uint32_t size = item.video ? m_video[item.index].size : m_audio[item.index].size;
         if (item.video && !source.seek(qint64(videoOffset[item.index])))
             return fail(QStringLiteral("cannot read back a temporary file: %1").arg(source.errorString()));
         buffer.resize(int(size));

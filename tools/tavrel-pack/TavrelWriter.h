@@ -42,9 +42,16 @@ uint8_t kind(bool video, bool key, uint32_t size);
 } // namespace TavrelLayout
 
 // Collects the packets of one file and writes it on finish(). Payloads go to temporary
-// files next to the output as they come, so memory holds only the table. Video packets are
-// placed by their decoding time: each one lands right before the first audio packet whose
-// derived timestamp is at or after it. Used by one thread.
+// files next to the output as they come, so memory holds only the table. Used by one thread.
+//
+// Where a video packet goes. The player shows a picture as soon as the sound before it has
+// been written, so a video packet belongs right before the first audio packet that starts
+// at or after the picture's time, measured in sound time: the sum of the real lengths of
+// the audio packets before it (when addAudio() got them), else the derived k × D. Its
+// timestamp is then that audio packet's. Two pictures cannot share a place: one that would
+// goes before the next audio packet instead (moved()). One picture may stand after the
+// last audio packet when the sound lasts until its time; pictures past the end of the
+// sound are left out (dropped()), since they would all get the file's last timestamp.
 class TavrelWriter {
 public:
     explicit TavrelWriter(const QString &path);
@@ -55,12 +62,27 @@ public:
     void setVideo(uint16_t pixelFormat, const QByteArray &config, int width, int height);
     bool hasVideo() const { return m_header.videoFlag != 0; }
 
-    bool addAudio(const QByteArray &payload);
+    // samples: how much sound the packet holds, at the sample rate of setAudio(); 0 when
+    // not known (the packet then counts as D long).
+    bool addAudio(const QByteArray &payload, int samples = 0);
     // decodeTime in microseconds on the input's clock (see finish()).
     bool addVideo(const QByteArray &payload, bool key, int64_t decodeTime);
 
     int audioCount() const { return m_audio.size(); }
     int videoCount() const { return m_video.size(); }
+    // Microseconds of sound added so far; derived packets count as 0.
+    int64_t audioMicroseconds() const;
+
+    // The table finish() would write: each video packet's place counted in audio packets
+    // (0 = before the first one, audioCount() = after the last one, -1 = left out).
+    struct Placement {
+        QVector<int> places; // per video packet, in the order they were added
+        int moved = 0;       // packets that went one or more places later to keep their own
+        int dropped = 0;     // packets past the end of the sound
+        int64_t latest = 0;  // largest delay of a moved packet after its time (or after the
+                             // sound's start, for one before it), microseconds of sound
+    };
+    Placement place(uint32_t durationSeconds, int64_t audioStart = 0) const;
 
     // Writes the file with the given duration (whole seconds, at least 1); audioStart is
     // the time of the first audio packet on the clock of the video decoding times. False
@@ -70,6 +92,10 @@ public:
     QString error() const { return m_error; }
 
 private:
+    struct AudioPacket {
+        uint32_t size; // stored size
+        int samples;
+    };
     struct VideoPacket {
         uint32_t size; // stored size
         bool key;
@@ -82,8 +108,10 @@ private:
     TavrelHeader m_header;
     QTemporaryFile m_audioData;
     QTemporaryFile m_videoData;
-    QVector<uint32_t> m_audio; // stored sizes
+    QVector<AudioPacket> m_audio;
     QVector<VideoPacket> m_video;
+    int64_t m_audioSamples = 0;
+    bool m_audioTimed = true; // every audio packet came with its length
     uint64_t m_totalSize = 0;
     QString m_error;
 };

@@ -55,6 +55,8 @@ int main(int argc, char **argv)
     const TavrelPackResult result = tavrelPack(options);
     if (terminal)
         std::fputs("\n", stderr);
+    for (const QString &note : result.notes)
+        std::fprintf(stderr, "tavrel-pack: %s\n", note.toLocal8Bit().constData());
     if (!result.ok) {
         std::fprintf(stderr, "tavrel-pack: %s\n", result.error.toLocal8Bit().constData());
         return 1;
