@@ -1,7 +1,7 @@
 #include "courses/CourseDoc.h"
 
+#include "courses/DocLimits.h"
 #include "engine/MediaCheck.h"
-
 #include "engine/MediaItem.h"
 
 #include <QDir>
@@ -42,16 +42,24 @@ QJsonObject toObject(const QJsonValue &value)
 
 QJsonObject parseInfo(const QByteArray &text)
 {
+    if (text.size() > maxDocumentBytes)
+        return QJsonObject();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    return error.error == QJsonParseError::NoError && doc.isObject() ? doc.object() : QJsonObject();
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || excess(doc.object(), QJsonArray()))
+        return QJsonObject();
+    return doc.object();
 }
 
 QJsonArray parseData(const QByteArray &text)
 {
+    if (text.size() > maxDocumentBytes)
+        return QJsonArray();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    return error.error == QJsonParseError::NoError && doc.isArray() ? doc.array() : QJsonArray();
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || excess(QJsonObject(), doc.array()))
+        return QJsonArray();
+    return doc.array();
 }
 
 static int hexValue(char c)

@@ -30,7 +30,8 @@ inline QJsonObject objectAt(const QJsonObject &o, const char *key) { return toOb
 // Element i of an array; past the end reads as 0.
 inline int intAt(const QJsonArray &a, int i) { return i < a.size() ? toInt(a.at(i)) : 0; }
 
-// Text that is not valid JSON of the right shape reads as an empty object or array.
+// Text that is not valid JSON of the right shape, or passes a bound of DocLimits.h, reads
+// as an empty object or array.
 QJsonObject parseInfo(const QByteArray &text);
 QJsonArray parseData(const QByteArray &text);
 

@@ -1,5 +1,7 @@
 #include "courses/CourseImport.h"
 
+#include "courses/DocLimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +9,6 @@
 #include <QJsonParseError>
 
 #include "store/CourseRows.h"
-
-// A course document larger than this is not a course document.
-static constexpr qint64 maxPackageBytes = 64 * 1024 * 1024;
 
 bool CourseImport::isKeyText(const QString &text)
 {
@@ -35,7 +34,7 @@ bool CourseImport::readPackage(const QString &folder, Package &package, QString 
         error = tr("The folder %1 holds no readable course.json, so it is not a course package.").arg(folder);
         return false;
     }
-    if (file.size() > maxPackageBytes) {
+    if (file.size() > Doc::maxDocumentBytes) {
         error = tr("The course.json of %1 is too large to be a course description.").arg(folder);
         return false;
     }
@@ -62,6 +61,24 @@ bool CourseImport::readPackage(const QString &folder, Package &package, QString 
                     .arg(folder);
         return false;
     }
+    const Doc::Excess excess = Doc::excess(info.toObject(), data.toArray());
+    switch (excess.kind) {
+    case Doc::Excess::None:
+        break;
+    case Doc::Excess::Text:
+        error = tr("The course.json of %1 holds a text of %2 characters at %3; a name, description or page may have "
+                   "at most %4.")
+                    .arg(folder).arg(excess.size).arg(excess.where).arg(Doc::maxTextLength);
+        return false;
+    case Doc::Excess::Items:
+        error = tr("The course.json of %1 lists %2 items; a course may have at most %3.")
+                    .arg(folder).arg(excess.size).arg(Doc::maxItems);
+        return false;
+    case Doc::Excess::Values:
+        error = tr("The course.json of %1 holds more than %2 values; a course description may hold at most %2.")
+                    .arg(folder).arg(Doc::maxValues);
+        return false;
+    }
     package.lid = QByteArray::fromHex(lid.toString().toLatin1());
     package.cid = QByteArray::fromHex(cid.toString().toLatin1());
     package.info = info.toObject();
@@ -84,6 +101,11 @@ CourseImport::Result CourseImport::import(const QString &folder)
     row.info = QJsonDocument(package.info).toJson(QJsonDocument::Compact);
     row.data = QJsonDocument(package.data).toJson(QJsonDocument::Compact);
     row.path = QFileInfo(folder).absoluteFilePath();
+    // The player reads no stored document beyond the bound; written again, one may grow.
+    if (row.info.size() > Doc::maxDocumentBytes || row.data.size() > Doc::maxDocumentBytes) {
+        result.error = tr("The course.json of %1 is too large to be a course description.").arg(folder);
+        return result;
+    }
 
     const int known = CourseRows::count(row.lid, row.cid, &result.sqlError);
     if (known < 0) {

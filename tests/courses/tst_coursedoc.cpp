@@ -3,6 +3,7 @@
 #include "courses/CourseDoc.h"
 #include "courses/CourseFiles.h"
 #include "courses/CourseImport.h"
+#include "courses/DocLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,25 @@ static void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// JSON of `count` elements like `element`, joined by commas.
+static QByteArray repeated(const QByteArray &element, int count)
+{
+    QByteArray out;
+    out.reserve((element.size() + 1) * count);
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ',';
+        out += element;
+    }
+    return out;
+}
+
+// A string of n characters as JSON.
+static QByteArray text(int n)
+{
+    return '"' + QByteArray(n, 'x') + '"';
 }
 
 class TestCourseDoc : public QObject
@@ -52,6 +72,7 @@ private slots:
     void importUpdateKeepsPathAndLast();
     void importRefused_data();
     void importRefused();
+    void importAtTheBounds();
 
 private:
     QTemporaryDir dbDir;
@@ -136,6 +157,16 @@ void TestCourseDoc::parseFallbacks_data()
     QTest::newRow("array") << QByteArray(R"([{"type":"seg"},{"type":"vid"},3])") << 0 << 3;
     QTest::newRow("truncated") << QByteArray(R"([{"type":"seg"})") << 0 << 0;
     QTest::newRow("trailing comma") << QByteArray(R"({"name":"A",})") << 0 << 0;
+    // The player's reading is bounded too: beyond a bound a document reads as empty.
+    QTest::newRow("description at the bound") << R"({"name":"A","desc":)" + text(Doc::maxTextLength) + "}" << 2 << 0;
+    QTest::newRow("description too long") << R"({"name":"A","desc":)" + text(Doc::maxTextLength + 1) + "}" << 0 << 0;
+    QTest::newRow("items at the bound") << "[" + repeated("{}", Doc::maxItems) + "]" << 0 << Doc::maxItems;
+    QTest::newRow("too many items") << "[" + repeated("{}", Doc::maxItems + 1) + "]" << 0 << 0;
+    QTest::newRow("too many values") << R"([{"items":[)" + repeated("0", Doc::maxValues) + "]}]" << 0 << 0;
+    QTest::newRow("text deep inside") << R"([{"items":[{"name":)" + text(Doc::maxTextLength + 1) + "}]}]" << 0 << 0;
+    // Valid JSON, one short name, but more bytes than any document may have.
+    QTest::newRow("document too large") << R"({"name":"A")" + QByteArray(int(Doc::maxDocumentBytes), ' ') + "}"
+                                        << 0 << 0;
 }
 
 void TestCourseDoc::parseFallbacks()
@@ -415,6 +446,24 @@ void TestCourseDoc::importRefused_data()
     QTest::newRow("data missing")
         << doc("\"d3e0c0a5e1f2a3b4c5d6e7f8\"", "\"0c0a5e5f2a3b4c5d6e7f8a91\"", R"("info":{})")
         << QStringLiteral("description");
+    // Bounds no real course comes near; the message names the bound and where it was passed.
+    const QString lid = QStringLiteral("\"d3e0c0a5e1f2a3b4c5d6e7f8\""), cid = QStringLiteral("\"0c0a5e5f2a3b4c5d6e7f8a91\"");
+    QTest::newRow("description too long")
+        << doc(lid, cid, QStringLiteral(R"("info":{"desc":%1},"data":[])").arg(QString::fromLatin1(text(Doc::maxTextLength + 1))))
+        << QStringLiteral("a text of %1 characters at info.desc").arg(Doc::maxTextLength + 1);
+    QTest::newRow("chapter title too long")
+        << doc(lid, cid, QStringLiteral(R"("info":{},"data":[{},{"items":[{},{"name":%1}]}])")
+                             .arg(QString::fromLatin1(text(Doc::maxTextLength + 1))))
+        << QStringLiteral("at data[1].items[1].name");
+    QTest::newRow("too many items")
+        << doc(lid, cid, QStringLiteral(R"("info":{},"data":[%1])").arg(QString::fromLatin1(repeated("{}", Doc::maxItems + 1))))
+        << QStringLiteral("lists %1 items; a course may have at most %2").arg(Doc::maxItems + 1).arg(Doc::maxItems);
+    QTest::newRow("too many values")
+        << doc(lid, cid, QStringLiteral(R"("info":{},"data":[{"items":[%1]}])").arg(QString::fromLatin1(repeated("1", Doc::maxValues))))
+        << QStringLiteral("more than %1 values").arg(Doc::maxValues);
+    QTest::newRow("file too large")
+        << doc(lid, cid, QStringLiteral(R"("info":{},"data":[]%1)").arg(QString(int(Doc::maxDocumentBytes), QLatin1Char(' '))))
+        << QStringLiteral("too large");
 }
 
 void TestCourseDoc::importRefused()
@@ -438,6 +487,28 @@ void TestCourseDoc::importRefused()
     QSqlQuery q(QStringLiteral("SELECT info FROM courses"));
     QVERIFY(q.next());
     QCOMPARE(Doc::stringAt(Doc::parseInfo(q.value(0).toByteArray()), "name"), QStringLiteral("Kept"));
+}
+
+// Right at every bound a course still comes in, and the player reads it back whole.
+void TestCourseDoc::importAtTheBounds()
+{
+    QSqlQuery(QStringLiteral("DELETE FROM courses"));
+    QTemporaryDir folder;
+    const QByteArray element = R"({"type":"txt","stat":1,"name":"t"})";
+    const QByteArray json = QStringLiteral(R"({"lid":"%1","cid":"%2","info":{"desc":%3},"data":[%4]})")
+                                .arg(QLatin1String(lidHex), QLatin1String(cidHex),
+                                     QString::fromLatin1(text(Doc::maxTextLength)),
+                                     QString::fromLatin1(repeated(element, Doc::maxItems)))
+                                .toUtf8();
+    writeFile(folder.filePath(QStringLiteral("course.json")), json);
+    const CourseImport::Result r = CourseImport::import(folder.path());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QSqlQuery q(QStringLiteral("SELECT info, data FROM courses"));
+    QVERIFY(q.next());
+    QCOMPARE(Doc::stringAt(Doc::parseInfo(q.value(0).toByteArray()), "desc").size(), Doc::maxTextLength);
+    const QJsonArray data = Doc::parseData(q.value(1).toByteArray());
+    QCOMPARE(data.size(), Doc::maxItems);
+    QCOMPARE(Doc::listElements(data).size(), Doc::maxItems);
 }
 
 QTEST_GUILESS_MAIN(TestCourseDoc)

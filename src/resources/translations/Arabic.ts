@@ -12,6 +12,18 @@
         <translation>لا يحتوي ملف course.json في %1 على مفتاح دورة صالح (يجب أن يتكون كل من lid وcid من 24 رقمًا ست عشريًا).</translation>
     </message>
     <message>
+        <source>The course.json of %1 holds a text of %2 characters at %3; a name, description or page may have at most %4.</source>
+        <translation>يحتوي ملف course.json في %1 على نص من %2 حرفًا في %3؛ لا يجوز أن يتجاوز الاسم أو الوصف أو الصفحة %4 حرفًا.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 holds more than %2 values; a course description may hold at most %2.</source>
+        <translation>يحتوي ملف course.json في %1 على أكثر من %2 قيمة؛ لا يجوز أن يتجاوز وصف الدورة %2 قيمة.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lists %2 items; a course may have at most %3.</source>
+        <translation>يسرد ملف course.json في %1 عدد %2 عنصرًا؛ لا يجوز أن تتجاوز الدورة %3 عنصرًا.</translation>
+    </message>
+    <message>
         <source>The course.json of %1 is damaged: %2.</source>
         <translation>ملف course.json في %1 تالف: %2.</translation>
     </message>

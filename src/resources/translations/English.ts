@@ -12,6 +12,18 @@
         <translation>The course.json of %1 has no valid course key (lid and cid must be 24 hexadecimal digits each).</translation>
     </message>
     <message>
+        <source>The course.json of %1 holds a text of %2 characters at %3; a name, description or page may have at most %4.</source>
+        <translation>The course.json of %1 holds a text of %2 characters at %3; a name, description or page may have at most %4.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 holds more than %2 values; a course description may hold at most %2.</source>
+        <translation>The course.json of %1 holds more than %2 values; a course description may hold at most %2.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lists %2 items; a course may have at most %3.</source>
+        <translation>The course.json of %1 lists %2 items; a course may have at most %3.</translation>
+    </message>
+    <message>
         <source>The course.json of %1 is damaged: %2.</source>
         <translation>The course.json of %1 is damaged: %2.</translation>
     </message>

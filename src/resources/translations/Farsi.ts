@@ -12,6 +12,18 @@
         <translation>فایل course.json در %1 کلید معتبری برای دوره ندارد (lid و cid هر کدام باید ۲۴ رقم در مبنای شانزده باشند).</translation>
     </message>
     <message>
+        <source>The course.json of %1 holds a text of %2 characters at %3; a name, description or page may have at most %4.</source>
+        <translation>فایل course.json در %1 در %3 متنی با %2 نویسه دارد؛ نام، توضیح یا صفحه حداکثر %4 نویسه می‌تواند داشته باشد.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 holds more than %2 values; a course description may hold at most %2.</source>
+        <translation>فایل course.json در %1 بیش از %2 مقدار دارد؛ توصیف یک دوره حداکثر %2 مقدار می‌تواند داشته باشد.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lists %2 items; a course may have at most %3.</source>
+        <translation>فایل course.json در %1 شامل %2 مورد است؛ یک دوره حداکثر %3 مورد می‌تواند داشته باشد.</translation>
+    </message>
+    <message>
         <source>The course.json of %1 is damaged: %2.</source>
         <translation>فایل course.json در %1 خراب است: %2.</translation>
     </message>

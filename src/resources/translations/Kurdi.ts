@@ -12,6 +12,18 @@
         <translation>فایلی course.json ـی %1 کلیلی دروستی خولی تێدا نییە (lid و cid هەر یەکەیان دەبێت ٢٤ ژمارەی شانزدەیی بن).</translation>
     </message>
     <message>
+        <source>The course.json of %1 holds a text of %2 characters at %3; a name, description or page may have at most %4.</source>
+        <translation>فایلی course.json ـی %1 لە %3 دەقێکی %2 پیتی تێدایە؛ ناو، وەسف یان پەڕە دەتوانێت لانیزۆر %4 پیتی هەبێت.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 holds more than %2 values; a course description may hold at most %2.</source>
+        <translation>فایلی course.json ـی %1 زیاتر لە %2 بەهای تێدایە؛ وەسفی خولێک دەتوانێت لانیزۆر %2 بەهای هەبێت.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 lists %2 items; a course may have at most %3.</source>
+        <translation>فایلی course.json ـی %1 %2 بڕگەی تێدایە؛ خولێک دەتوانێت لانیزۆر %3 بڕگەی هەبێت.</translation>
+    </message>
+    <message>
         <source>The course.json of %1 is damaged: %2.</source>
         <translation>فایلی course.json ـی %1 تێکچووە: %2.</translation>
     </message>
