@@ -1,13 +1,45 @@
 // corvanta-import FOLDER...: adds course packages (folders holding course.json beside their
-// media) to the user's library, as the courses page's "Add Course" does.
+// media) to the user's library, as the courses page's "Add Course" does. Exits 0 when every
+// package came in, 1 when one was refused or the library cannot be used (then it stops at
+// once and says what is wrong with the library file), 2 for wrong arguments.
 #include "courses/CourseImport.h"
 #include "resources/BuildSettings.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QStringList>
 
 #include <cstdio>
+
+namespace {
+
+// What a failing library means to the user, in the player's terms: a file in use or not
+// writable is no damage; anything else is, and the way out is the player's reset.
+void reportStoreError(const QSqlError &error)
+{
+    const QByteArray file = Store::path().toLocal8Bit();
+    const QByteArray why = (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).toLocal8Bit();
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xFF; // primary SQLite result code
+    if (numeric && (code == 5 || code == 6)) { // busy, locked
+        std::fprintf(stderr, "corvanta-import: the library file %s is in use (%s); close the player and try again.\n",
+                     file.constData(), why.constData());
+    } else if (numeric && code == 8) { // read-only
+        std::fprintf(stderr, "corvanta-import: the library file %s cannot be written (%s); make it and its folder "
+                             "writable and try again.\n",
+                     file.constData(), why.constData());
+    } else {
+        std::fprintf(stderr,
+                     "corvanta-import: the library file %s is damaged (%s).\n"
+                     "corvanta-import: to reset the library, delete that file, or choose \"Reset the Program\" when the "
+                     "player reports the database error; the course folders stay as they are, the list of courses, the "
+                     "progress and the settings start anew.\n",
+                     file.constData(), why.constData());
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -28,6 +60,12 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const QString &folder : folders) {
         const CourseImport::Result result = CourseImport::import(folder);
+        if (!result.ok && result.sqlError.isValid()) {
+            // Every other package would fail the same way.
+            reportStoreError(result.sqlError);
+            Store::close();
+            return 1;
+        }
         if (!result.ok) {
             std::fprintf(stderr, "corvanta-import: %s\n", qPrintable(result.error));
             ++failed;
