@@ -98,8 +98,8 @@ public:
     QJsonArray questions;
     int count = 0; // number of questions
     int mark = 0;  // pass mark, percent
-    int time = 0;  // time limit, minutes (0 = none)
-    int wait = 0;  // minutes before a failed exam may be retaken
+    int time = 0;  // time limit, minutes (0 or less = none)
+    int wait = 0;  // minutes before a failed exam may be retaken (0 or less = none)
     bool preq = false;
     bool online = false;
     bool passed = false;

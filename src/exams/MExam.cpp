@@ -82,10 +82,10 @@ QString MExam::rulesText(bool passed, bool preq, int mark, int time, int wait)
     if (mark != 0)
         spans << QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE002)
                      + QStringLiteral(" حداقل درصد صحیح: %1</span>").arg(mark);
-    if (time != 0)
+    if (time > 0)
         spans << QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE000)
                      + QStringLiteral(" مدت آزمون: %1 دقیقه</span>").arg(time);
-    if (wait != 0)
+    if (wait > 0)
         spans << QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE003)
                      + QStringLiteral(" شرکت مجدد: %1</span>").arg(retakeText(wait));
     if (spans.isEmpty())
@@ -225,9 +225,11 @@ void MExam::Show(WExam *exam)
     connect(m_end, &BLoad::Clicked, this, &MExam::Finish);
     connect(m_start, &BLoad::Clicked, this, &MExam::startClicked);
 
-    // Retake state: the last failure, if any, and the wait that follows it. A failed read
-    // counts as no earlier attempt.
-    const qint64 remaining = qint64(m_wait) * 60 + lastFailure() - now();
+    // Retake state: the last failure, if any, and the wait that follows it. Without a
+    // stored failure (or when it cannot be read) the first attempt is allowed, however long
+    // the wait.
+    const qint64 last = lastFailure();
+    const qint64 remaining = last > 0 && m_wait > 0 ? qint64(m_wait) * 60 + last - now() : 0;
     if (remaining < 1)
         m_start->show();
     else
@@ -365,7 +367,8 @@ void MExam::Begin()
     m_timeUp->hide();
     m_end->show();
     m_start->hide();
-    if (m_time != 0) {
+    // A limit of 0 or less is no limit.
+    if (m_time > 0) {
         m_counter = qint64(m_time) * 60;
         setClockText(m_counter);
         m_clockLabel->show();
@@ -384,7 +387,7 @@ void MExam::setClockText(qint64 seconds)
 
 void MExam::clockTick()
 {
-    if (!m_active)
+    if (!m_active || m_time <= 0)
         return;
     setClockText(m_counter);
     --m_counter;
@@ -418,7 +421,7 @@ void MExam::Finish()
 
     if (!passedNow) {
         m_result->setText(failedText.arg(correct).arg(shown));
-        if (!passedBefore && m_wait != 0) {
+        if (!passedBefore && m_wait > 0) {
             storeFailure(now());
             Wait(qint64(m_wait) * 60);
         } else {

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(QVector<int>)
 
 static const qint64 startTime = 1700000000;
@@ -42,6 +44,8 @@ private slots:
     void clock_data();
     void clock();
     void endButtonStopsClock();
+    void noLimit_data();
+    void noLimit();
     void formatWait_data();
     void formatWait();
     void retakeText_data();
@@ -51,6 +55,7 @@ private slots:
     void retakeFromStore_data();
     void retakeFromStore();
     void failureStartsWait();
+    void waitPastTheEpoch();
     void withoutStore();
     void startCheck_data();
     void startCheck();
@@ -452,6 +457,51 @@ void TestMExam::retakeText()
     QCOMPARE(MExam::retakeText(wait), text);
 }
 
+// A limit of 0 or less is no limit: no clock, and no tick ends the attempt. A wait of 0 or
+// less leaves no retake row and no countdown behind a failure.
+void TestMExam::noLimit_data()
+{
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("wait");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("minus one") << -1 << -1;
+    QTest::newRow("minus an hour") << -60 << -90;
+}
+
+void TestMExam::noLimit()
+{
+    QFETCH(int, time);
+    QFETCH(int, wait);
+    ExamShape shape;
+    shape.questions = 1;
+    shape.mark = 100;
+    shape.time = time;
+    shape.wait = wait;
+    auto row = examRow(shape);
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    QVERIFY(overlay.rulesLabel()); // the mark's rule, and nothing about time or retakes
+    QVERIFY(!overlay.rulesLabel()->text().contains(QChar(0xE000)));
+    QVERIFY(!overlay.rulesLabel()->text().contains(QChar(0xE003)));
+    emit overlay.startButton()->Clicked();
+    QVERIFY(row->active);
+    QVERIFY(!overlay.clockLabel()->isVisible());
+    QVERIFY(!overlay.clockTimer()->isActive());
+    // Stray ticks, more than any negative count could need to come round to -1.
+    for (int i = 0; i < 2 * 3600 + 5; ++i)
+        overlay.clockTick();
+    QVERIFY(row->active);
+    QVERIFY(!overlay.timeUpLabel()->isVisible());
+
+    answer(overlay, {2});
+    emit overlay.endButton()->Clicked();
+    QVERIFY(!row->active);
+    QCOMPARE(storedFailure(row->itemId), qint64(-1));
+    QVERIFY(overlay.startButton()->isVisible());
+    QVERIFY(!overlay.countdownLabel()->isVisible());
+}
+
 void TestMExam::rules_data()
 {
     QTest::addColumn<bool>("passed");
@@ -471,6 +521,8 @@ void TestMExam::rules_data()
                                << QStringList{QStringLiteral("حداقل درصد صحیح: 50")};
     QTest::newRow("time and wait") << false << false << 0 << 5 << 2000 << QStringLiteral("\uE000\uE003")
                                    << QStringList{QStringLiteral("مدت آزمون: 5 دقیقه"), QStringLiteral("شرکت مجدد: 1 روز")};
+    // Below zero they are no rules at all.
+    QTest::newRow("negative time and wait") << false << false << 0 << -5 << -10 << QString() << QStringList();
 }
 
 void TestMExam::rules()
@@ -532,6 +584,10 @@ void TestMExam::retakeFromStore_data()
     QTest::newRow("one second left") << 90 << qint64(5399) << qint64(1) << QStringLiteral("1");
     QTest::newRow("five seconds left") << 1 << qint64(55) << qint64(5) << QStringLiteral("5");
     QTest::newRow("no wait") << 0 << qint64(0) << qint64(0) << QString();
+    // Without a stored failure the first attempt is allowed, however long the wait: even
+    // one whose minutes reach back past 1970.
+    QTest::newRow("no row, wait past the epoch") << 40000000 << qint64(-1) << qint64(0) << QString();
+    QTest::newRow("no row, longest wait") << std::numeric_limits<int>::max() << qint64(-1) << qint64(0) << QString();
 }
 
 void TestMExam::retakeFromStore()
@@ -622,6 +678,36 @@ void TestMExam::failureStartsWait()
     QVERIFY(overlay.startButton()->isVisible());
     QVERIFY(!overlay.resultLabel()->isVisible());
     QVERIFY(!overlay.timeUpLabel()->isVisible());
+}
+
+// A failure under a wait longer than the time since 1970 still counts from the failure.
+void TestMExam::waitPastTheEpoch()
+{
+    ExamShape shape;
+    shape.questions = 1;
+    shape.mark = 100;
+    shape.wait = std::numeric_limits<int>::max();
+    auto row = examRow(shape);
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(row.get());
+    QVERIFY(overlay.startButton()->isVisible());
+    emit overlay.startButton()->Clicked();
+    answer(overlay, {1});
+    emit overlay.endButton()->Clicked();
+    QCOMPARE(storedFailure(row->itemId), m_now);
+    const qint64 wait = qint64(std::numeric_limits<int>::max()) * 60;
+    QCOMPARE(overlay.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: ") + MExam::formatWait(wait));
+
+    // Reopened a day later: the wait goes on from the failure, without wrapping round.
+    m_now += 86400;
+    auto other = examRow(ExamShape(), false, QStringLiteral("ffffffffffffffffffffffff"));
+    overlay.Show(other.get());
+    overlay.Show(row.get());
+    QVERIFY(!overlay.startButton()->isVisible());
+    QCOMPARE(overlay.waitLeft(), wait - 86400 - 1);
+    QCOMPARE(overlay.countdownLabel()->text(),
+             QStringLiteral("› شرکت مجدد در آزمون پس از: ") + MExam::formatWait(wait - 86400));
 }
 
 void TestMExam::withoutStore()
