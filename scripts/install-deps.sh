@@ -24,6 +24,8 @@ packages=(
   openssl espeak-ng sox ca-certificates imagemagick curl
   # a stock web server: courses served the way publishers serve them
   nginx-light
+  # time zones with clock changes for the download window's tests
+  tzdata
 )
 
 missing=()

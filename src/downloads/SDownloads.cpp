@@ -284,14 +284,38 @@ void SDownloads::Window(int from, int till)
         stopWorker();
 }
 
+QDateTime SDownloads::localHour(const QDate &day, int hour)
+{
+    const QDate date = hour >= 24 ? day.addDays(1) : day;
+    const QTime time(hour >= 24 ? 0 : hour, 0);
+    QDateTime moment(date, time);
+    if (!moment.isValid()) {
+        // The clocks skip this time: the window's moment is the one they jump to, the first
+        // valid minute after it. Gaps are an hour or two; a whole skipped day is the most.
+        const QDateTime wall(date, time, Qt::UTC);
+        for (int minute = 1; minute <= 2 * 24 * 60 && !moment.isValid(); ++minute) {
+            const QDateTime later = wall.addSecs(qint64(minute) * 60);
+            moment = QDateTime(later.date(), later.time());
+        }
+        return moment;
+    }
+    // The clocks show this time twice: the window's moment is the first time they do.
+    for (int quarters = 12; quarters > 0; --quarters) {
+        const QDateTime earlier = moment.addSecs(-qint64(quarters) * 15 * 60);
+        if (earlier.date() == date && earlier.time() == time)
+            return earlier;
+    }
+    return moment;
+}
+
 void SDownloads::Schedule()
 {
     if (m_from < 0)
         return;
     const QDateTime now = m_clock();
     const QDate today = now.date();
-    const QDateTime start(today, QTime(m_from, 0));
-    const QDateTime end = m_till >= 24 ? QDateTime(today.addDays(1), QTime(0, 0)) : QDateTime(today, QTime(m_till, 0));
+    const QDateTime start = localHour(today, m_from);
+    const QDateTime end = localHour(today, m_till);
     const qint64 toStart = now.msecsTo(start);
     const qint64 toEnd = now.msecsTo(end);
     qint64 wait;
@@ -300,7 +324,7 @@ void SDownloads::Schedule()
         wait = toEnd;
     } else {
         m_inWindow = false;
-        wait = toStart >= 0 ? toStart : now.msecsTo(start.addDays(1));
+        wait = toStart >= 0 ? toStart : now.msecsTo(localHour(today.addDays(1), m_from));
     }
     // The extra second puts the next evaluation safely beyond the boundary.
     m_timer.start(int(wait + 1000));

@@ -58,6 +58,10 @@ public:
     void Window(int from, int till);
     // Re-evaluates the window against the clock and re-arms the timer.
     void Schedule();
+    // The moment local clocks show `hour`:00 on `day` (24 = the next day's midnight). On a
+    // day the clocks go forward over that time it is the moment they jump to; on a day they
+    // show it twice, the first time.
+    static QDateTime localHour(const QDate &day, int hour);
     // Suspends or resumes the queue. With the identifier of the item being downloaded it
     // returns only once the worker has closed that file.
     void Pause(bool paused, const QByteArray &mid = QByteArray());

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <time.h>
+
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
@@ -54,6 +56,8 @@ private slots:
     void pauseIcon_data();
     void pauseIcon();
     void timerCrossesTheBoundary();
+    void clockChanges_data();
+    void clockChanges();
     void entryWithoutCourseFails();
     void resetButtonGoesWithTheLastFailure();
     void helpOpensTheDownloadsPage();
@@ -71,6 +75,9 @@ private:
 
 void TestSDownloads::initTestCase()
 {
+    // A zone with clock changes, for every case: the other cases' days have none.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
     QVERIFY(fixture.open());
 }
 
@@ -181,7 +188,8 @@ void TestSDownloads::longNameIsElided_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("cut");
     QTest::newRow("short") << QStringLiteral("Lesson 1") << false;
-    QTest::newRow("long") << QStringLiteral("A very long lesson title that cannot possibly fit into two hundred pixels")
+    QTest::newRow("long")
+        << QStringLiteral("A very long lesson title that cannot possibly fit into two hundred pixels")
                           << true;
     QTest::newRow("farsi long") << QString(80, QChar(0x0633)) << true;
     QTest::newRow("markup shown as text") << QStringLiteral("<b>B</b>") << false;
@@ -383,6 +391,77 @@ void TestSDownloads::timerCrossesTheBoundary()
     QTRY_VERIFY_WITH_TIMEOUT(page->inWindow(), 10000);
     QCOMPARE(page->pauseButton()->iconName(), QStringLiteral("pause_on"));
     QCOMPARE(qint64(page->timer().interval()), now.msecsTo(QDateTime(QDate(2026, 3, 11), QTime(0, 0, 1))));
+}
+
+// Berlin's clocks jump from 02:00 to 03:00 on 2027-03-28 and fall back from 03:00 to 02:00
+// on 2027-10-31. A window boundary the clocks skip is the moment they jump to; one they show
+// twice is the first time they show it.
+void TestSDownloads::clockChanges_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("till");
+    QTest::addColumn<QDateTime>("clock");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<QDateTime>("fires");
+    QTest::addColumn<bool>("then"); // inside the window when the timer has fired
+    const QDate spring(2027, 3, 28), autumn(2027, 10, 31);
+    // Local time given with its offset, so the repeated hour can be named twice.
+    auto winter = [](const QDate &d, int h, int m, int s = 0) {
+        return QDateTime(d, QTime(h, m, s), Qt::OffsetFromUTC, 3600).toLocalTime();
+    };
+    auto summer = [](const QDate &d, int h, int m, int s = 0) {
+        return QDateTime(d, QTime(h, m, s), Qt::OffsetFromUTC, 7200).toLocalTime();
+    };
+    QTest::newRow("2-4 at 01:30, start skipped")
+        << 2 << 4 << winter(spring, 1, 30) << false << summer(spring, 3, 0, 1) << true;
+    QTest::newRow("2-4 at 03:30, start skipped")
+        << 2 << 4 << summer(spring, 3, 30) << true << summer(spring, 4, 0, 1) << false;
+    QTest::newRow("0-2 at 01:30, end skipped")
+        << 0 << 2 << winter(spring, 1, 30) << true << summer(spring, 3, 0, 1) << false;
+    QTest::newRow("0-2 at 03:00:01, end skipped")
+        << 0 << 2 << summer(spring, 3, 0, 1) << false << summer(spring.addDays(1), 0, 0, 1) << true;
+    QTest::newRow("2-3 at 01:00, whole window skipped")
+        << 2 << 3 << winter(spring, 1, 0) << false << summer(spring, 3, 0, 1) << false;
+    QTest::newRow("2-3 at 03:00:01, whole window skipped")
+        << 2 << 3 << summer(spring, 3, 0, 1) << false << summer(spring.addDays(1), 2, 0, 1) << true;
+    QTest::newRow("2-4 the day before, tomorrow's start skipped")
+        << 2 << 4 << winter(spring.addDays(-1), 12, 0) << false << summer(spring, 3, 0, 1) << true;
+    QTest::newRow("2-3 at 02:30 first time")
+        << 2 << 3 << summer(autumn, 2, 30) << true << winter(autumn, 3, 0, 1) << false;
+    QTest::newRow("2-3 at 02:30 second time")
+        << 2 << 3 << winter(autumn, 2, 30) << true << winter(autumn, 3, 0, 1) << false;
+    QTest::newRow("2-4 at 01:30, start repeated")
+        << 2 << 4 << summer(autumn, 1, 30) << false << summer(autumn, 2, 0, 1) << true;
+    QTest::newRow("0-2 at 01:30, end repeated")
+        << 0 << 2 << summer(autumn, 1, 30) << true << summer(autumn, 2, 0, 1) << false;
+    QTest::newRow("0-2 at 02:30 second time, end repeated")
+        << 0 << 2 << winter(autumn, 2, 30) << false << winter(autumn.addDays(1), 0, 0, 1) << true;
+}
+
+void TestSDownloads::clockChanges()
+{
+    QFETCH(int, from);
+    QFETCH(int, till);
+    QFETCH(QDateTime, clock);
+    QFETCH(bool, inside);
+    QFETCH(QDateTime, fires);
+    QFETCH(bool, then);
+    // The zone must really have the change, or every row would prove nothing.
+    QVERIFY2(!QDateTime(QDate(2027, 3, 28), QTime(2, 30)).isValid(), "Europe/Berlin time zone data missing");
+    QVERIFY(clock.isValid() && fires.isValid());
+    make();
+    now = clock;
+    page->Window(from, till);
+    QCOMPARE(page->inWindow(), inside);
+    QVERIFY(page->timer().isActive());
+    QCOMPARE(qint64(page->timer().interval()), clock.msecsTo(fires));
+
+    // When the timer fires, the next evaluation lies on the far side of the boundary and
+    // waits for the next one: the timer never comes back a second later.
+    now = fires;
+    page->Schedule();
+    QCOMPARE(page->inWindow(), then);
+    QVERIFY2(page->timer().interval() > 60 * 1000, qPrintable(QString::number(page->timer().interval())));
 }
 
 void TestSDownloads::entryWithoutCourseFails()
