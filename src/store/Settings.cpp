@@ -48,17 +48,25 @@ Settings &Settings::get()
 
 bool Settings::assign(const QString &key, const QByteArray &value)
 {
+    // A value that is no number (an empty row, a hand edit) loads as the default: read as
+    // 0 it would mean something else, e.g. an empty dlfrom a download window at midnight.
+    static const Settings defaults;
+    bool ok = false;
     for (const Field &field : fields) {
         if (key != QLatin1String(field.key))
             continue;
         switch (field.kind) {
-        case Kind::Flag:
-            // Stored as an integer; anything that is not a non-zero number is off.
-            this->*field.flag = value.trimmed().toLongLong() != 0;
+        case Kind::Flag: {
+            // Stored as an integer; any non-zero number is on.
+            const qlonglong number = value.trimmed().toLongLong(&ok);
+            this->*field.flag = ok ? number != 0 : defaults.*field.flag;
             break;
-        case Kind::Int:
-            this->*field.number = value.trimmed().toInt();
+        }
+        case Kind::Int: {
+            const int number = value.trimmed().toInt(&ok);
+            this->*field.number = ok ? number : defaults.*field.number;
             break;
+        }
         case Kind::Text:
             this->*field.text = QString::fromUtf8(value);
             break;

@@ -35,7 +35,8 @@ struct Settings {
     static Settings &get();
 
     // Sets the field named by `key` from its stored text (flags and integers as decimal
-    // text, strings as UTF-8). Returns false, changing nothing, for an unknown key.
+    // text, strings as UTF-8); a flag or integer that is no decimal number takes its
+    // default. Returns false, changing nothing, for an unknown key.
     bool assign(const QString &key, const QByteArray &value);
 
     // Keeps the values that other parts index with inside their ranges.

@@ -40,7 +40,7 @@ void TestSettingsQueue::cleanup()
 
 void TestSettingsQueue::window_data()
 {
-    QTest::addColumn<QString>("dlfrom"); // stored before start; empty = no row
+    QTest::addColumn<QString>("dlfrom"); // stored before start; "" = no row, "<empty>" = an empty row
     QTest::addColumn<QString>("dltill");
     QTest::addColumn<QString>("clock");  // local time of day
     QTest::addColumn<QStringList>("steps"); // "5" chooses From, "T9" chooses Till 9
@@ -56,6 +56,10 @@ void TestSettingsQueue::window_data()
     QTest::newRow("1 at noon") << "" << "" << "12:00" << QStringList{"1"} << 1 << 2 << false << false;
     QTest::newRow("till widened over now") << "" << "" << "08:30" << QStringList{"7", "T9"} << 7 << 9 << true << false;
     QTest::newRow("switched off") << "4" << "6" << "05:00" << QStringList{"Off"} << -1 << 0 << false << true;
+    // Empty or unreadable rows are the defaults: off, not a window from midnight.
+    QTest::newRow("empty rows at 00:30") << "<empty>" << "<empty>" << "00:30" << QStringList{} << -1 << 0 << false << true;
+    QTest::newRow("unreadable rows at 00:30") << "x" << "y" << "00:30" << QStringList{} << -1 << 0 << false << true;
+    QTest::newRow("empty till") << "4" << "<empty>" << "04:30" << QStringList{} << 4 << 5 << true << false;
 }
 
 void TestSettingsQueue::window()
@@ -78,7 +82,7 @@ void TestSettingsQueue::window()
         QSqlQuery query;
         query.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
         query.addBindValue(key);
-        query.addBindValue(value.toUtf8());
+        query.addBindValue(value == QLatin1String("<empty>") ? QByteArray("") : value.toUtf8());
         QVERIFY(query.exec());
     }
     Store::loadSettings();

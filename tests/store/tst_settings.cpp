@@ -106,7 +106,22 @@ private slots:
         QTest::newRow("pcache zero") << "pcache" << QVariant("0") << QVariant(1);
         QTest::newRow("pcache above") << "pcache" << QVariant("500") << QVariant(100);
         QTest::newRow("pcache inside") << "pcache" << QVariant("64") << QVariant(64);
-        QTest::newRow("pcache not a number") << "pcache" << QVariant("lots") << QVariant(1);
+        // A value that is no number loads as the default, not as 0.
+        QTest::newRow("pcache not a number") << "pcache" << QVariant("lots") << QVariant(2);
+        QTest::newRow("dlfrom empty") << "dlfrom" << QVariant("") << QVariant(-1);
+        QTest::newRow("dlfrom blank") << "dlfrom" << QVariant("  ") << QVariant(-1);
+        QTest::newRow("dlfrom text") << "dlfrom" << QVariant("night") << QVariant(-1);
+        QTest::newRow("dlfrom fraction") << "dlfrom" << QVariant("1.5") << QVariant(-1);
+        QTest::newRow("dlfrom past the int range") << "dlfrom" << QVariant("4294967296") << QVariant(-1);
+        QTest::newRow("dltill empty") << "dltill" << QVariant("") << QVariant(0);
+        QTest::newRow("prate empty") << "prate" << QVariant("") << QVariant(5);
+        QTest::newRow("pgain text") << "pgain" << QVariant("loud") << QVariant(50);
+        QTest::newRow("vquality empty") << "vquality" << QVariant("") << QVariant(1);
+        QTest::newRow("spaces around a number") << "dlfrom" << QVariant(" 22 ") << QVariant(22);
+        QTest::newRow("flag empty, default on") << "pcont" << QVariant("") << QVariant(true);
+        QTest::newRow("flag text, default on") << "pcont" << QVariant("yes") << QVariant(true);
+        QTest::newRow("flag empty, default off") << "ppause" << QVariant("") << QVariant(false);
+        QTest::newRow("flag zero, default on") << "pcont" << QVariant(" 0") << QVariant(false);
         QTest::newRow("flag on") << "pcont" << QVariant("1") << QVariant(true);
         QTest::newRow("flag off") << "pcont" << QVariant("0") << QVariant(false);
         QTest::newRow("flag any non-zero") << "vgpu" << QVariant("2") << QVariant(true);
