@@ -1,10 +1,15 @@
 #include "widgets/WPane.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
 #include <QStyle>
@@ -34,6 +39,49 @@ protected:
                           | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
         style()->drawItemText(&painter, area, flags, palette(), isEnabled(), shown, foregroundRole());
     }
+};
+// Combo boxes, sliders and spin boxes of a page take the wheel only while they have the
+// focus; otherwise a learner who scrolls the page over one would change (and store) its
+// value. The wheel then goes on to the page's scroll area. The filter sits on the
+// application, so it also sees the controls a page adds later.
+class WheelGuard : public QObject
+{
+public:
+    explicit WheelGuard(WPane *pane) : QObject(pane), m_pane(pane) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Wheel && type != QEvent::Polish)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !isValueControl(widget) || !m_pane->content()->isAncestorOf(widget))
+            return false;
+        if (type == QEvent::Polish) {
+            // A wheel would first give it the focus, and then turn it.
+            if (widget->focusPolicy() == Qt::WheelFocus)
+                widget->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
+        if (widget->hasFocus())
+            return false;
+        // Unhandled and ignored, the event travels on to the parents.
+        event->ignore();
+        return true;
+    }
+
+private:
+    static bool isValueControl(QWidget *widget)
+    {
+        // Scroll bars are how the wheel scrolls; they keep it.
+        if (qobject_cast<QScrollBar *>(widget))
+            return false;
+        return qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSlider *>(widget)
+               || qobject_cast<QAbstractSpinBox *>(widget);
+    }
+
+    WPane *m_pane;
 };
 } // namespace
 
@@ -81,6 +129,7 @@ WPane::WPane(QWidget *parent) : QWidget(parent)
     properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, off);
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, off);
     scroller->setScrollerProperties(properties);
+    new WheelGuard(this);
 
     hide();
 }

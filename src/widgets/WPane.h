@@ -1,5 +1,7 @@
 // Page frame of the side bar: an accent-coloured header with a back button and a title,
-// above a kinetic scroll area that the page fills.
+// above a kinetic scroll area that the page fills. Combo boxes, sliders and spin boxes in
+// the page take the mouse wheel only while they have the focus; otherwise it scrolls the
+// page.
 #pragma once
 
 #include <QWidget>

@@ -10,10 +10,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "engine/audio/CaptureSoundDevice.h"
 #include "engine/audio/QtSoundDevice.h"
@@ -115,6 +120,18 @@ QStringList buttonTexts(WDialog *dialog)
     return list;
 }
 
+// One notch of the mouse wheel over the middle of `target`, as the window system delivers
+// it: the toolkit first hands the focus to a control that takes it by wheel, and an event
+// nobody takes travels on to the parents.
+void turnWheel(QWidget *target, int notches)
+{
+    const QPoint at = target->rect().center();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
+}
+
 // Stands for the main window: it either closes (hides) or refuses, as an active exam does.
 class Host : public QWidget
 {
@@ -169,6 +186,8 @@ private slots:
     void noQueue();
     void bufferDrag();
     void bufferWheel();
+    void wheelScrollsThePage_data();
+    void wheelScrollsThePage();
     void help_data();
     void help();
     void mirrored();
@@ -651,6 +670,11 @@ void TestSSettings::bufferWheel()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     auto *slider = control<WSlider>(QStringLiteral("pcache"));
     QVERIFY(slider);
+    // The slider takes the wheel once it has the focus.
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    slider->setFocus();
+    QTRY_VERIFY(slider->hasFocus());
     const QPoint pos(slider->width() / 2, slider->height() / 2);
     QWheelEvent wheel(pos, slider->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -659,6 +683,77 @@ void TestSSettings::bufferWheel()
     // A wheel step has no release: what the label shows is what is stored.
     QTRY_COMPARE(storedText(QStringLiteral("pcache")), QString::number(slider->value()));
     QCOMPARE(control<QLabel>(QStringLiteral("buffer"))->text(), QStringLiteral("Buffer %1MB").arg(slider->value()));
+}
+
+void TestSSettings::wheelScrollsThePage_data()
+{
+    QTest::addColumn<QString>("key"); // the control's object name and its settings key
+    QTest::newRow("language") << "plang";
+    QTest::newRow("from") << "dlfrom";
+    QTest::newRow("till") << "dltill";
+    QTest::newRow("buffer") << "pcache";
+    QTest::newRow("device") << "adevice";
+    QTest::newRow("sample type") << "asample";
+    QTest::newRow("sample rate") << "arate";
+}
+
+// The wheel over a control the learner has not picked scrolls the page and leaves the
+// control, the record and the store as they were; once picked, the control takes it.
+void TestSSettings::wheelScrollsThePage()
+{
+    QFETCH(QString, key);
+    storeRow(QStringLiteral("dlfrom"), QStringLiteral("3"));
+    storeRow(QStringLiteral("dltill"), QStringLiteral("6"));
+    QWidget host;
+    host.resize(350, 420); // shorter than the page, so the page scrolls
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(makePage());
+    m_page->show();
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    // The window gives its first control the focus when it becomes active; the learner
+    // works elsewhere.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    auto *target = control<QWidget>(key);
+    QVERIFY(target);
+    QVERIFY(target->isEnabled());
+    QScrollArea *area = m_page->scrollArea();
+    QScrollBar *bar = area->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    area->ensureWidgetVisible(target);
+    QCoreApplication::processEvents();
+    QVERIFY(area->viewport()->rect().contains(target->mapTo(area->viewport(), target->rect().center())));
+
+    const int notches = bar->value() < bar->maximum() ? -1 : 1; // towards the side with room
+    const int scrolled = bar->value();
+    const QString shown = stateOf(target), stored = storedText(key), record = recordText(key);
+    const QStringList calls = m_calls;
+    turnWheel(target, notches);
+    QCoreApplication::processEvents();
+    QCOMPARE(stateOf(target), shown);
+    QCOMPARE(storedText(key), stored);
+    QCOMPARE(recordText(key), record);
+    QCOMPARE(m_calls, calls);
+    QVERIFY(!target->hasFocus());
+    QVERIFY2(notches < 0 ? bar->value() > scrolled : bar->value() < scrolled,
+             qPrintable(QStringLiteral("%1 -> %2").arg(scrolled).arg(bar->value())));
+
+    // Picked by the learner, the control takes the wheel and the page stays where it is.
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    const int kept = bar->value();
+    turnWheel(target, 1);
+    if (stateOf(target) == shown) // at the top of its list: the other way
+        turnWheel(target, -1);
+    QCoreApplication::processEvents();
+    QVERIFY(stateOf(target) != shown);
+    QCOMPARE(bar->value(), kept);
+    if (key != QLatin1String("pcache")) // the buffer is stored after its own event
+        QVERIFY(storedText(key) != stored);
+    QTRY_COMPARE(recordText(key) == record, false);
 }
 
 void TestSSettings::help_data()
