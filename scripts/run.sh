@@ -2,7 +2,8 @@
 # Installs what is missing, builds, makes the demo library (once), starts the local dev
 # server for it, adds the demo course to the user's library and starts the player pointed
 # at that server. Without a display it starts Xvfb first and says so. Quitting the player
-# stops the server.
+# stops the server; a player that restarts itself (language change, database reset) keeps
+# it until the new instance quits.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_BUILD_DIR:-$root/build}
@@ -32,4 +33,4 @@ export CORVANTA_CA_CERTS=$demo/tls/cert.pem
 echo "Dev server: downloads on $CORVANTA_DOWNLOAD_HOSTS, home on $CORVANTA_HOME_HOST (log: $demo/devserver.log)"
 
 "$build/tools/corvanta-import" "$demo/library/tour"
-"$build/src/app/corvanta"
+corvanta_run_player "$build/src/app/corvanta"

@@ -3,6 +3,8 @@
 #   corvanta_start_display  - Xvfb with Mesa's software OpenGL, exports DISPLAY
 #   corvanta_start_sound    - a PulseAudio daemon with a null sink, exports XDG_RUNTIME_DIR
 #   corvanta_start_bus      - a private D-Bus session bus, exports DBUS_SESSION_BUS_ADDRESS
+#   corvanta_run_player     - runs the player and returns when it and every instance it
+#                             relaunched (language change, database reset) have ended
 #   corvanta_stop_services  - stops everything started here (installed as an EXIT trap)
 
 corvanta_pids=()
@@ -59,4 +61,27 @@ corvanta_start_bus() {
   out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile)
   export DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
   corvanta_pids+=("$(echo "$out" | sed -n 2p)")
+}
+
+# True while process $1 runs (a zombie nobody reaps has ended too).
+corvanta_alive() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Runs "$@" (the player) and returns its exit status once it and the instances it started
+# in its place have ended. A relaunch starts the new instance detached, so it is no child
+# of this shell; the player writes its process id to $CORVANTA_RELAUNCH_FILE before it
+# quits, and each new instance does the same for its own successor.
+corvanta_run_player() {
+  export CORVANTA_RELAUNCH_FILE="$corvanta_tmp/relaunched"
+  rm -f "$CORVANTA_RELAUNCH_FILE"
+  local status=0 seen="" pid
+  "$@" || status=$?
+  while pid=$(cat "$CORVANTA_RELAUNCH_FILE" 2>/dev/null) && [ -n "$pid" ] && [ "$pid" != "$seen" ]; do
+    seen=$pid
+    while corvanta_alive "$pid"; do sleep 0.2; done
+  done
+  return $status
 }
