@@ -115,6 +115,8 @@ Session::~Session()
 bool start(Session &session)
 {
     if (!Store::open()) {
+        // Without the store there is no language yet: English rather than the bare keys.
+        const std::unique_ptr<QTranslator> english = installTranslator(QStringLiteral("English"));
         auto *dialog = new WDialog;
         bool clicked = false;
         dialog->addButton(QCoreApplication::translate("QObject", "Close APP"), [&clicked] { clicked = true; });

@@ -286,10 +286,10 @@ void MExam::build()
     }
     column->addWidget(m_box);
 
-    m_end = new BLoad("End Exam", m_content);
+    m_end = new BLoad(QT_TRANSLATE_NOOP("MExam", "End Exam"), m_content);
     m_end->hide();
     column->addWidget(m_end);
-    m_start = new BLoad("Start Exam", m_content);
+    m_start = new BLoad(QT_TRANSLATE_NOOP("MExam", "Start Exam"), m_content);
     m_start->hide();
     column->addWidget(m_start);
 

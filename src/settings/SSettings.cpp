@@ -83,11 +83,48 @@ QLabel *SSettings::section(QFormLayout *form, const QString &text)
     return label;
 }
 
-QComboBox *SSettings::combo(const QString &key, const QStringList &items)
+QString SSettings::shownValue(const QString &value)
+{
+    // The stored values that are words; numbers and device names show as they are.
+    static const char *const words[] = {QT_TR_NOOP("Off"),     QT_TR_NOOP("Auto"),  QT_TR_NOOP("Default Output Device"),
+                                        QT_TR_NOOP("English"), QT_TR_NOOP("Farsi"), QT_TR_NOOP("Kurdi"),
+                                        QT_TR_NOOP("Arabic")};
+    for (const char *word : words) {
+        if (value == QLatin1String(word))
+            return tr(word);
+    }
+    return value;
+}
+
+void SSettings::onChosen(QComboBox *box, std::function<void(const QString &)> handler)
+{
+    // An emptied box (index -1) chose nothing.
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [box, handler](int index) {
+        if (index >= 0)
+            handler(box->itemData(index).toString());
+    });
+}
+
+bool SSettings::select(QComboBox *box, const QString &value)
+{
+    const int index = box->findData(value);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    return true;
+}
+
+void SSettings::addValues(QComboBox *box, const QStringList &values)
+{
+    for (const QString &value : values)
+        box->addItem(shownValue(value), value);
+}
+
+QComboBox *SSettings::combo(const QString &key, const QStringList &values)
 {
     auto *box = new QComboBox;
     box->setObjectName(key);
-    box->addItems(items);
+    addValues(box, values);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setFixedHeight(comboHeight);
     // Hours, rates and device names read the same way in either direction.
@@ -112,17 +149,17 @@ void SSettings::InitGeneral(QFormLayout *form)
     QComboBox *language = combo(QStringLiteral("plang"),
                                 QString::fromUtf8(Build::languageList).split(QLatin1Char('&')));
     // Set before connecting: showing the stored language is no change of language.
-    language->setCurrentText(s.plang);
-    connect(language, &QComboBox::currentTextChanged, this, &SSettings::LanguageChanged);
+    select(language, s.plang);
+    onChosen(language, [this](const QString &value) { LanguageChanged(value); });
     form->addRow(tr("Language"), language);
 
     check(form, QStringLiteral("pcont"), tr("Continue Playback"), s.pcont);
     check(form, QStringLiteral("ppause"), tr("Pause on Focus Lost"), s.ppause);
 }
 
-void SSettings::LanguageChanged(const QString &text)
+void SSettings::LanguageChanged(const QString &language)
 {
-    Store::writeSetting(QStringLiteral("plang"), text);
+    Store::writeSetting(QStringLiteral("plang"), language);
     auto *dialog = new WDialog(this);
     dialog->addButton(tr("Later"));
     dialog->addButton(tr("Restart"), [this] { Restart(); });
@@ -156,24 +193,21 @@ void SSettings::InitDownload(QFormLayout *form)
     warn->setWordWrap(true);
     form->addRow(warn);
 
-    connect(fromBox, &QComboBox::currentTextChanged, this, &SSettings::FromChanged);
-    connect(m_till, &QComboBox::currentTextChanged, this, &SSettings::TillChanged);
+    onChosen(fromBox, [this](const QString &value) { FromChanged(value); });
+    onChosen(m_till, [this](const QString &value) { TillChanged(value); });
 
     const int stored = Settings::get().dlfrom;
-    const QString wanted = QString::number(stored);
-    if (stored == -1 || fromBox->findText(wanted) < 0) {
-        // An hour that matches no item shows "Off", so the queue is told the same.
+    // An hour that matches no item shows "Off", so the queue is told the same.
+    if (stored == -1 || !select(fromBox, QString::number(stored))) { // else FromChanged ran
         m_from = -1;
         tellQueue(-1, 0);
-        return;
     }
-    fromBox->setCurrentText(wanted); // runs FromChanged
 }
 
-void SSettings::FromChanged(const QString &text)
+void SSettings::FromChanged(const QString &value)
 {
-    const bool on = text != off;
-    const int hour = on ? text.toInt() : -1;
+    const bool on = value != off;
+    const int hour = on ? value.toInt() : -1;
     Store::writeSetting(QStringLiteral("dlfrom"), hour);
     m_till->setEnabled(on);
     if (!on) {
@@ -187,10 +221,12 @@ void SSettings::FromChanged(const QString &text)
     // taken as midnight.
     const int till = qBound(hour + 1, Settings::get().dltill, 24);
     m_till->clear();
+    QStringList hours;
     for (int h = hour + 1; h <= 24; ++h)
-        m_till->addItem(QString::number(h));
+        hours << QString::number(h);
+    addValues(m_till, hours);
     Store::writeSetting(QStringLiteral("dltill"), till);
-    m_till->setCurrentText(QString::number(till));
+    select(m_till, QString::number(till));
     m_from = hour;
     tellQueue(hour, till);
 }
@@ -201,9 +237,9 @@ void SSettings::tellQueue(int from, int till)
         m_window(from, till);
 }
 
-void SSettings::TillChanged(const QString &text)
+void SSettings::TillChanged(const QString &value)
 {
-    const int till = text.toInt(); // 0 when not a number
+    const int till = value.toInt(); // 0 when not a number
     Store::writeSetting(QStringLiteral("dltill"), till);
     tellQueue(m_from, till);
 }
@@ -294,26 +330,24 @@ void SSettings::InitAudio(QFormLayout *form)
     // horizontal scrolling, so one long device name would push every row past the edge.
     device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     device->setMinimumContentsLength(12);
-    device->setCurrentText(s.adevice);
-    connect(device, &QComboBox::currentTextChanged, this,
-            [](const QString &text) { Store::writeSetting(QStringLiteral("adevice"), text); });
+    select(device, s.adevice);
+    onChosen(device, [](const QString &value) { Store::writeSetting(QStringLiteral("adevice"), value); });
     form->addRow(tr("Device"), device);
 
     QComboBox *sample = combo(QStringLiteral("asample"), {QStringLiteral("Auto"), QStringLiteral("Float"),
                                                           QStringLiteral("Int16"), QStringLiteral("Int32"),
                                                           QStringLiteral("UInt8")});
-    sample->setCurrentText(s.asample);
-    connect(sample, &QComboBox::currentTextChanged, this,
-            [](const QString &text) { Store::writeSetting(QStringLiteral("asample"), text); });
+    select(sample, s.asample);
+    onChosen(sample, [](const QString &value) { Store::writeSetting(QStringLiteral("asample"), value); });
     form->addRow(tr("Sample Type"), sample);
 
     QStringList rates{QStringLiteral("Auto")};
     for (int rate : {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
         rates << QString::number(rate);
     QComboBox *rate = combo(QStringLiteral("arate"), rates);
-    rate->setCurrentText(s.arate == 0 ? QStringLiteral("Auto") : QString::number(s.arate));
-    connect(rate, &QComboBox::currentTextChanged, this, [](const QString &text) {
-        Store::writeSetting(QStringLiteral("arate"), text == QLatin1String("Auto") ? 0 : text.toInt());
+    select(rate, s.arate == 0 ? QStringLiteral("Auto") : QString::number(s.arate));
+    onChosen(rate, [](const QString &value) {
+        Store::writeSetting(QStringLiteral("arate"), value == QLatin1String("Auto") ? 0 : value.toInt());
     });
     form->addRow(tr("Sample Rate"), rate);
 
@@ -337,6 +371,6 @@ void SSettings::ResetClicked()
     auto *dialog = new WDialog(this);
     dialog->addButton(tr("Cancel"));
     // Removes the database only; the courses' storage folders stay as they are.
-    dialog->addButton(QStringLiteral("Reset DB"), [] { Store::reset(Platform::relaunch); });
+    dialog->addButton(tr("Reset DB"), [] { Store::reset(Platform::relaunch); });
     dialog->setMessage(tr("Reset Database?"), true);
 }

@@ -62,9 +62,9 @@ private:
     void InitActions(QFormLayout *form);
 
     // Change handlers, one per control that needs more than storing its value.
-    void LanguageChanged(const QString &text);
-    void FromChanged(const QString &text);
-    void TillChanged(const QString &text);
+    void LanguageChanged(const QString &language);
+    void FromChanged(const QString &value);
+    void TillChanged(const QString &value);
     void tellQueue(int from, int till);
     void BufferMoved(int value);
     void showBuffer(int value);
@@ -72,7 +72,15 @@ private:
     void Restart();
 
     QLabel *section(QFormLayout *form, const QString &title);
-    QComboBox *combo(const QString &key, const QStringList &items);
+    // Combo boxes show their items in the interface language and keep the stored form of
+    // each as its item data: "Off", "Auto", language and device names as the keys store them.
+    QComboBox *combo(const QString &key, const QStringList &values);
+    static void addValues(QComboBox *box, const QStringList &values);
+    static QString shownValue(const QString &value);
+    // Calls `handler` with the stored form of every item chosen, by the user or the page.
+    void onChosen(QComboBox *box, std::function<void(const QString &)> handler);
+    // Makes the item of `value` current; false, changing nothing, when there is none.
+    static bool select(QComboBox *box, const QString &value);
     void check(QFormLayout *form, const QString &key, const QString &text, bool checked);
 
     // All of this is written and read on the user-interface thread only.

@@ -303,9 +303,14 @@ private slots:
         QVERIFY(!session.window);
         QVERIFY(!Win::instance());
         QCOMPARE(seen_.size(), 1);
-        QCOMPARE(seen_.first().message, QStringLiteral("<div>DbErr.</div>"));
-        QCOMPARE(seen_.first().buttons, QStringList({"Close APP"}));
+        // No language is known without the store: the English table speaks, not the keys.
+        QCOMPARE(seen_.first().message,
+                 QStringLiteral("<div>The program's database could not be opened. Make sure the program's data "
+                                "folder is accessible and the disk has free space, then start the program again.</div>"));
+        QCOMPARE(seen_.first().buttons, QStringList({"Close the Program"}));
         QVERIFY(!seen_.first().hasParent);
+        // The table goes with the dialog.
+        QCOMPARE(QCoreApplication::translate("QObject", "Close APP"), QStringLiteral("Close APP"));
         QCOMPARE(Settings::get().plang, QStringLiteral("untouched"));
         QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList({"file"}));
     }

@@ -1,14 +1,18 @@
 // The four compiled translation tables: they load the way start-up loads them, give the
-// writing direction, hold the English texts the program shows, and the other three
-// translate every key of every table, keeping placeholders and markup.
+// writing direction, hold the English texts the program shows, the other three translate
+// every key of every table, keeping placeholders and markup, and every key the sources
+// look up (as lupdate finds them) has a text in all four.
 
 #include "resources/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -20,10 +24,10 @@ struct Entry
     QString context, key, text;
 };
 
-// The messages of one .ts source.
-QList<Entry> readSource(const QString &language, QString *error)
+// The messages of a .ts file.
+QList<Entry> readTs(const QString &path, QString *error)
 {
-    QFile file(QStringLiteral(CORVANTA_TRANSLATIONS_DIR "/%1.ts").arg(language));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return {};
@@ -51,6 +55,39 @@ QList<Entry> readSource(const QString &language, QString *error)
     return entries;
 }
 
+// The messages of one table's source.
+QList<Entry> readSource(const QString &language, QString *error)
+{
+    return readTs(QStringLiteral(CORVANTA_TRANSLATIONS_DIR "/%1.ts").arg(language), error);
+}
+
+// The lookups whose key is not written at the call: their keys are marked where they are
+// written (QT_TR_NOOP, QT_TRANSLATE_NOOP), which lupdate reads. A new lookup of this kind
+// fails lookupsWithoutLiteral until its keys are marked and it is named here.
+const QSet<QPair<QString, QString>> markedLookups = {
+    {"courses/MError.cpp", "helpLabel.toUtf8().constData()"},
+    {"exams/BLoad.cpp", "key"},
+    {"settings/SSettings.cpp", "word"},
+};
+
+// The argument text from `from` up to the comma or closing parenthesis that ends it.
+QString argumentAt(const QString &text, int from)
+{
+    int depth = 0;
+    for (int i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(',')) {
+            if (depth == 0)
+                return text.mid(from, i - from).trimmed();
+            if (c == QLatin1Char(')'))
+                --depth;
+        }
+    }
+    return text.mid(from).trimmed();
+}
+
 QStringList placeholders(const QString &text)
 {
     QStringList found;
@@ -69,15 +106,6 @@ QStringList tags(const QString &text)
         found.append(it.next().captured());
     return found;
 }
-
-// Keys the English table leaves out on purpose: the texts show as the keys themselves.
-const QSet<QPair<QString, QString>> englishOmits = {
-    {"QObject", "DbErr."},
-    {"QObject", "Close APP"},
-    {"SSettings", "Language Change Restart."},
-    {"SSettings", "Later"},
-    {"SSettings", "Restart"},
-};
 
 // Looks a key up the way the program does, through the installed translator.
 class Installed
@@ -111,13 +139,23 @@ private slots:
     void direction();
     void english_data();
     void english();
-    void englishOmissions();
+    void englishMarkup();
     void complete_data();
     void complete();
     void letterForms_data();
     void letterForms();
     void sample_data();
     void sample();
+    void everyKeyLookedUp_data();
+    void everyKeyLookedUp();
+    void lookupsWithoutLiteral();
+
+private:
+    // The (context, key) pairs lupdate finds in the program's sources, read once.
+    const QList<Entry> &lookedUp();
+    QList<Entry> m_lookedUp;
+    QString m_lookedUpError;
+    bool m_scanned = false;
 };
 
 void TestTranslations::direction_data()
@@ -181,6 +219,15 @@ void TestTranslations::english_data()
         {"SSettings", "Device", "Output"},
         {"SSettings", "Reset Database", "Reset Application Database"},
         {"SSettings", "Continue Playback", "Continue Playback On Video Start"},
+        // Keys that once had no English entry and showed as themselves.
+        {"SSettings", "Language Change Restart.",
+         "The new language takes effect after the program restarts. Do you want to restart the program now?"},
+        {"SSettings", "Later", "Later"},
+        {"SSettings", "Restart", "Restart"},
+        {"SSettings", "Reset DB", "Reset"},
+        {"SSettings", "Off", "Off"},
+        {"SSettings", "Kurdi", "Kurdish"},
+        {"QObject", "Close APP", "Close the Program"},
     };
     for (const QStringList &row : rows)
         QTest::newRow(qPrintable(row[0] + ": " + row[1])) << row[0] << row[1] << row[2];
@@ -196,12 +243,11 @@ void TestTranslations::english()
     QCOMPARE(lookup(context, key), text);
 }
 
-void TestTranslations::englishOmissions()
+void TestTranslations::englishMarkup()
 {
     Installed table("English");
     QVERIFY(table.loaded);
-    for (const auto &omitted : englishOmits)
-        QCOMPARE(lookup(omitted.first, omitted.second), omitted.second);
+    QVERIFY(lookup("QObject", "DbErr.").startsWith("The program's database could not be opened."));
     // The two notices of the downloads page are real markup in English too.
     const QString empty = lookup("SDownloads", "Downloads Empty.");
     QCOMPARE(tags(empty), QStringList({"<div", "<b", "</b", "</div", "<div", "</div"}));
@@ -307,6 +353,114 @@ void TestTranslations::sample()
     Installed table(language);
     QVERIFY(table.loaded);
     QCOMPARE(lookup(context, key), text);
+}
+
+const QList<Entry> &TestTranslations::lookedUp()
+{
+    if (m_scanned)
+        return m_lookedUp;
+    m_scanned = true;
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("keys.ts"));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(CORVANTA_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                   QStringLiteral("-no-obsolete"), QStringLiteral("-recursive"), QStringLiteral(CORVANTA_SOURCE_DIR),
+                   QStringLiteral("-ts"), out});
+    if (!lupdate.waitForFinished(120000) || lupdate.exitStatus() != QProcess::NormalExit || lupdate.exitCode() != 0) {
+        m_lookedUpError = QStringLiteral("lupdate failed: ") + lupdate.errorString()
+                          + QString::fromLocal8Bit(lupdate.readAllStandardError());
+        return m_lookedUp;
+    }
+    // A warning (a class without Q_OBJECT, a lookup lupdate cannot place) means a key
+    // may sit in another context than the one the program asks.
+    const QString warnings = QString::fromLocal8Bit(lupdate.readAllStandardError()).trimmed();
+    if (!warnings.isEmpty()) {
+        m_lookedUpError = QStringLiteral("lupdate warns: ") + warnings;
+        return m_lookedUp;
+    }
+    m_lookedUp = readTs(out, &m_lookedUpError);
+    return m_lookedUp;
+}
+
+void TestTranslations::everyKeyLookedUp_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Farsi", "Kurdi", "Arabic"})
+        QTest::newRow(language) << language;
+}
+
+// Each key the program looks up has a non-empty text in the table, so no key ever shows
+// as itself. Only Arabic leaves out "direction": its absence is what makes the interface
+// run right to left.
+void TestTranslations::everyKeyLookedUp()
+{
+    QFETCH(QString, language);
+    const QList<Entry> &keys = lookedUp();
+    QVERIFY2(m_lookedUpError.isEmpty(), qPrintable(m_lookedUpError));
+    QVERIFY(keys.size() > 100);
+    QTranslator table;
+    QVERIFY(table.load(QStringLiteral(":/qm/%1").arg(language)));
+    QStringList missing;
+    for (const Entry &e : keys) {
+        if (language == QLatin1String("Arabic") && e.context == QLatin1String("QObject")
+            && e.key == QLatin1String("direction"))
+            continue;
+        const QString text = table.translate(e.context.toUtf8().constData(), e.key.toUtf8().constData());
+        if (text.trimmed().isEmpty())
+            missing << e.context + QStringLiteral(" \"") + e.key + QLatin1Char('"');
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(language + QStringLiteral(" lacks ") + missing.join(QStringLiteral(", "))));
+    // The marks are read too: keys looked up through a variable are among them.
+    auto found = [&keys](const char *context, const char *key) {
+        return std::any_of(keys.cbegin(), keys.cend(), [&](const Entry &e) {
+            return e.context == QLatin1String(context) && e.key == QLatin1String(key);
+        });
+    };
+    QVERIFY(found("MExam", "Start Exam"));
+    QVERIFY(found("MError", "Err Help"));
+    QVERIFY(found("SSettings", "Default Output Device"));
+}
+
+// Lookups whose key is an expression are invisible to lupdate unless their keys are marked.
+void TestTranslations::lookupsWithoutLiteral()
+{
+    const QRegularExpression call(QStringLiteral("\\b(tr|translate)\\("));
+    QSet<QPair<QString, QString>> seen;
+    QDirIterator it(QStringLiteral(CORVANTA_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ++files;
+        const QString name = QDir(QStringLiteral(CORVANTA_SOURCE_DIR)).relativeFilePath(file.fileName());
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.trimmed().startsWith(QLatin1String("//")))
+                continue;
+            auto match = call.globalMatch(line);
+            while (match.hasNext()) {
+                const QRegularExpressionMatch m = match.next();
+                int at = m.capturedEnd();
+                if (m.captured(1) == QLatin1String("translate")) {
+                    // The context comes first; the key second.
+                    const QString context = argumentAt(line, at);
+                    at += line.mid(at).indexOf(context) + context.size() + 1;
+                }
+                const QString key = argumentAt(line, at);
+                if (key.isEmpty() || key.startsWith(QLatin1Char('"')))
+                    continue;
+                const QPair<QString, QString> where{name, key};
+                QVERIFY2(markedLookups.contains(where),
+                         qPrintable(name + QStringLiteral(": tr() of ") + key + QStringLiteral(" - mark its keys")));
+                seen.insert(where);
+            }
+        }
+    }
+    QVERIFY(files > 50);
+    // Every lookup named above still exists; a stale name would hide a new one.
+    QCOMPARE(seen, markedLookups);
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)

@@ -817,6 +817,16 @@ void TestSSettings::farsiTexts()
         shown << label->text();
     for (QAbstractButton *button : page->content()->findChildren<QAbstractButton *>())
         shown << button->text();
+    // The values that are words are shown in Farsi too, and still store their keys.
+    for (const auto &[name, value] : {std::pair{"plang", "English"}, {"plang", "Farsi"}, {"dlfrom", "Off"},
+                                      {"dltill", "Off"}, {"adevice", "Default Output Device"}, {"asample", "Auto"},
+                                      {"arate", "Auto"}}) {
+        auto *box = control<QComboBox>(QLatin1String(name));
+        QVERIFY(box);
+        const int index = box->findData(QLatin1String(value));
+        QVERIFY2(index >= 0, value);
+        shown << box->itemText(index);
+    }
     for (const QString &text : shown)
         QVERIFY2(farsiScript(text), qPrintable(text));
 
@@ -826,12 +836,10 @@ void TestSSettings::farsiTexts()
         dialog->clickButton(buttonTexts(dialog).first());
     });
     auto *language = control<QComboBox>(QStringLiteral("plang"));
-    language->setCurrentIndex(language->findText(QStringLiteral("Farsi")));
+    language->setCurrentIndex(language->findData(QStringLiteral("Farsi")));
     control<QPushButton>(QStringLiteral("reset"))->click();
     QCoreApplication::removeTranslator(&farsi);
     QCOMPARE(dialogTexts.size(), 6);
-    dialogTexts.removeAll(QStringLiteral("Reset DB")); // a fixed caption
-    QCOMPARE(dialogTexts.size(), 5);
     for (const QString &text : dialogTexts)
         QVERIFY2(farsiScript(text), qPrintable(text));
     QCOMPARE(m_relaunches, 0);

@@ -229,8 +229,16 @@
         <translation>تضخيم الصوت</translation>
     </message>
     <message>
+        <source>Arabic</source>
+        <translation>العربية</translation>
+    </message>
+    <message>
         <source>Audio Settings</source>
         <translation>إعدادات الصوت</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>تلقائي</translation>
     </message>
     <message>
         <source>Buffer</source>
@@ -245,6 +253,10 @@
         <translation>متابعة التشغيل من آخر موضع عند بدء الفيديو</translation>
     </message>
     <message>
+        <source>Default Output Device</source>
+        <translation>جهاز الإخراج الافتراضي</translation>
+    </message>
+    <message>
         <source>Device</source>
         <translation>الإخراج</translation>
     </message>
@@ -257,6 +269,14 @@
         <translation>تنزيل الملف منخفض التعقيد</translation>
     </message>
     <message>
+        <source>English</source>
+        <translation>الإنجليزية</translation>
+    </message>
+    <message>
+        <source>Farsi</source>
+        <translation>الفارسية</translation>
+    </message>
+    <message>
         <source>From</source>
         <translation>من الساعة</translation>
     </message>
@@ -267,6 +287,10 @@
     <message>
         <source>High</source>
         <translation>عالية</translation>
+    </message>
+    <message>
+        <source>Kurdi</source>
+        <translation>الكردية</translation>
     </message>
     <message>
         <source>Language</source>
@@ -301,6 +325,10 @@
         <translation>التنزيل الليلي</translation>
     </message>
     <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
         <source>Pause on Focus Lost</source>
         <translation>الإيقاف المؤقت والاستئناف عند مغادرة النافذة والعودة إليها</translation>
     </message>
@@ -311,6 +339,10 @@
     <message>
         <source>Render Video Using GPU</source>
         <translation>عرض الفيديو باستخدام معالج الرسوميات</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>إعادة الضبط</translation>
     </message>
     <message>
         <source>Reset Database</source>

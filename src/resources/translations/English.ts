@@ -156,6 +156,14 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Close APP</source>
+        <translation>Close the Program</translation>
+    </message>
+    <message>
+        <source>DbErr.</source>
+        <translation>The program&apos;s database could not be opened. Make sure the program&apos;s data folder is accessible and the disk has free space, then start the program again.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>Error %1 while downloading from %2</translation>
     </message>
@@ -225,8 +233,16 @@
         <translation>Amplify Audio</translation>
     </message>
     <message>
+        <source>Arabic</source>
+        <translation>Arabic</translation>
+    </message>
+    <message>
         <source>Audio Settings</source>
         <translation>Audio Settings</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>Buffer</source>
@@ -241,6 +257,10 @@
         <translation>Continue Playback On Video Start</translation>
     </message>
     <message>
+        <source>Default Output Device</source>
+        <translation>Default Output Device</translation>
+    </message>
+    <message>
         <source>Device</source>
         <translation>Output</translation>
     </message>
@@ -251,6 +271,14 @@
     <message>
         <source>Download Low Complexity File</source>
         <translation>Download Low Complexity File</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Farsi</source>
+        <translation>Farsi</translation>
     </message>
     <message>
         <source>From</source>
@@ -265,8 +293,20 @@
         <translation>High</translation>
     </message>
     <message>
+        <source>Kurdi</source>
+        <translation>Kurdish</translation>
+    </message>
+    <message>
         <source>Language</source>
         <translation>Language</translation>
+    </message>
+    <message>
+        <source>Language Change Restart.</source>
+        <translation>The new language takes effect after the program restarts. Do you want to restart the program now?</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Later</translation>
     </message>
     <message>
         <source>Low</source>
@@ -289,6 +329,10 @@
         <translation>Night Download</translation>
     </message>
     <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
         <source>Pause on Focus Lost</source>
         <translation>Pause and Resume on Window Focus</translation>
     </message>
@@ -301,12 +345,20 @@
         <translation>Render Video Using GPU</translation>
     </message>
     <message>
+        <source>Reset DB</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
         <source>Reset Database</source>
         <translation>Reset Application Database</translation>
     </message>
     <message>
         <source>Reset Database?</source>
         <translation>Resetting the program deletes all registered courses, but it wont delete the files. Are you sure to reset the program?</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Restart</translation>
     </message>
     <message>
         <source>Sample Rate</source>

@@ -233,8 +233,16 @@
         <translation>تقویت صدا</translation>
     </message>
     <message>
+        <source>Arabic</source>
+        <translation>عربی</translation>
+    </message>
+    <message>
         <source>Audio Settings</source>
         <translation>تنظیمات صدا</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
     </message>
     <message>
         <source>Buffer</source>
@@ -249,6 +257,10 @@
         <translation>ادامه پخش از آخرین موقعیت هنگام شروع ویدیو</translation>
     </message>
     <message>
+        <source>Default Output Device</source>
+        <translation>دستگاه خروجی پیش‌فرض</translation>
+    </message>
+    <message>
         <source>Device</source>
         <translation>خروجی</translation>
     </message>
@@ -261,6 +273,14 @@
         <translation>دانلود فایل با پیچیدگی کم</translation>
     </message>
     <message>
+        <source>English</source>
+        <translation>انگلیسی</translation>
+    </message>
+    <message>
+        <source>Farsi</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
         <source>From</source>
         <translation>از ساعت</translation>
     </message>
@@ -271,6 +291,10 @@
     <message>
         <source>High</source>
         <translation>بالا</translation>
+    </message>
+    <message>
+        <source>Kurdi</source>
+        <translation>کردی</translation>
     </message>
     <message>
         <source>Language</source>
@@ -305,6 +329,10 @@
         <translation>دانلود شبانه</translation>
     </message>
     <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
         <source>Pause on Focus Lost</source>
         <translation>توقف و ادامه پخش با رفتن از پنجره و بازگشت به آن</translation>
     </message>
@@ -315,6 +343,10 @@
     <message>
         <source>Render Video Using GPU</source>
         <translation>نمایش ویدیو با پردازنده گرافیکی</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>بازنشانی</translation>
     </message>
     <message>
         <source>Reset Database</source>

@@ -233,8 +233,16 @@
         <translation>بەهێزکردنی دەنگ</translation>
     </message>
     <message>
+        <source>Arabic</source>
+        <translation>عەرەبی</translation>
+    </message>
+    <message>
         <source>Audio Settings</source>
         <translation>ڕێکخستنەکانی دەنگ</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
     </message>
     <message>
         <source>Buffer</source>
@@ -249,6 +257,10 @@
         <translation>بەردەوامبوونی لێدان لە دوایین شوێن لە کاتی دەستپێکردنی ڤیدیۆ</translation>
     </message>
     <message>
+        <source>Default Output Device</source>
+        <translation>ئامێری دەرچوونی بنەڕەت</translation>
+    </message>
+    <message>
         <source>Device</source>
         <translation>دەرچوونی دەنگ</translation>
     </message>
@@ -261,6 +273,14 @@
         <translation>داگرتنی فایلی ئاڵۆزیی کەم</translation>
     </message>
     <message>
+        <source>English</source>
+        <translation>ئینگلیزی</translation>
+    </message>
+    <message>
+        <source>Farsi</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
         <source>From</source>
         <translation>لە کاتژمێر</translation>
     </message>
@@ -271,6 +291,10 @@
     <message>
         <source>High</source>
         <translation>بەرز</translation>
+    </message>
+    <message>
+        <source>Kurdi</source>
+        <translation>کوردی</translation>
     </message>
     <message>
         <source>Language</source>
@@ -305,6 +329,10 @@
         <translation>داگرتنی شەوانە</translation>
     </message>
     <message>
+        <source>Off</source>
+        <translation>کوژاوە</translation>
+    </message>
+    <message>
         <source>Pause on Focus Lost</source>
         <translation>وەستاندن و بەردەوامبوونی لێدان لەگەڵ جێهێشتن و گەڕانەوە بۆ پەنجەرەکە</translation>
     </message>
@@ -315,6 +343,10 @@
     <message>
         <source>Render Video Using GPU</source>
         <translation>پیشاندانی ڤیدیۆ بە کارتی گرافیک</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>ڕێکخستنەوە</translation>
     </message>
     <message>
         <source>Reset Database</source>
