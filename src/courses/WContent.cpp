@@ -5,6 +5,7 @@
 #include "courses/IconTable.h"
 #include "courses/WSegment.h"
 #include "resources/BuildSettings.h"
+#include "widgets/Bidi.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -73,7 +74,9 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_title = new QLabel(directionMark() + elideTitle(QString::number(number) + QStringLiteral(". ") + name), header);
+    // The number goes inside the isolate: "1. Welcome" reads as one title either way.
+    m_title = new QLabel(directionMark() + isolated(elideTitle(QString::number(number) + QStringLiteral(". ") + name)),
+                         header);
     m_title->setObjectName(QStringLiteral("name"));
     m_title->setToolTip(name);
     row->addWidget(m_title);

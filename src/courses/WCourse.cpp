@@ -7,6 +7,7 @@
 #include "courses/SCourses.h"
 #include "store/CourseRows.h"
 #include "store/Settings.h"
+#include "widgets/Bidi.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    nameLabel = new QLabel(elideTitle(directionMark() + name), this);
+    nameLabel = new QLabel(directionMark() + isolated(elideTitle(name)), this);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setCursor(Qt::PointingHandCursor);
     nameLabel->setToolTip(searchName);
@@ -144,7 +145,7 @@ void WCourse::ConfirmDeleteFiles()
         if (CourseRows::documents(self->lid, self->cid, &row))
             CourseFiles::removeCourse(self->path, Doc::parseInfo(row.info), Doc::parseData(row.data));
     });
-    dialog->setMessage(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
+    dialog->setMessage(tr("Delete %1 Files?").arg(isolated(searchName.toHtmlEscaped())), true);
 }
 
 void WCourse::ConfirmDeleteCourse()
@@ -160,7 +161,7 @@ void WCourse::ConfirmDeleteCourse()
         if (host)
             QTimer::singleShot(1, [host] { host->ShowCourses(); });
     });
-    dialog->setMessage(tr("Delete %1 Course?").arg(searchName.toHtmlEscaped()), true);
+    dialog->setMessage(tr("Delete %1 Course?").arg(isolated(searchName.toHtmlEscaped())), true);
 }
 
 bool WCourse::event(QEvent *event)

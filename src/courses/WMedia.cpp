@@ -4,6 +4,7 @@
 #include "courses/CourseHost.h"
 #include "engine/MediaCheck.h"
 #include "store/Settings.h"
+#include "widgets/Bidi.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
@@ -133,7 +134,7 @@ QMenu *WMedia::BuildMenu()
                 if (self && self->host)
                     self->host->RemoveFiles(self);
             });
-            dialog->setMessage(tr("Delete %1 File?").arg(self->name.toHtmlEscaped()), true);
+            dialog->setMessage(tr("Delete %1 File?").arg(isolated(self->name.toHtmlEscaped())), true);
         });
     }
     return menu;

@@ -3,6 +3,7 @@
 #include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
 #include "resources/BuildSettings.h"
+#include "widgets/Bidi.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ WSegHead::WSegHead(const QString &name, WSegment *segment)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(15, 15, 15, 0);
     row->setSpacing(0);
-    nameLabel = new QLabel(elideTitle(name), this);
+    nameLabel = new QLabel(isolated(elideTitle(name)), this);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setToolTip(name);
     row->addWidget(nameLabel);

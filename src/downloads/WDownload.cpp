@@ -9,6 +9,7 @@
 #include "engine/MediaItem.h"
 #include "engine/RangeFetch.h"
 #include "widgets/BButton.h"
+#include "widgets/Bidi.h"
 #include "widgets/WLoad.h"
 
 WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const QByteArray &mid, int low,
@@ -37,7 +38,7 @@ WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const
 
 void WDownload::elideName()
 {
-    m_name->setText(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, nameWidth));
+    m_name->setText(isolated(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, nameWidth)));
 }
 
 bool WDownload::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include "exams/BLoad.h"
 #include "exams/WQuestion.h"
 #include "store/ItemMetas.h"
+#include "widgets/Bidi.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -254,7 +255,7 @@ void MExam::build()
     headColumn->setContentsMargins(20, 20, 20, 20);
     headColumn->setSpacing(0);
     m_title = new QLabel(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>")
-                         + m_current->searchName + QStringLiteral("</div>"), head);
+                         + isolated(m_current->searchName) + QStringLiteral("</div>"), head);
     m_title->setTextFormat(Qt::RichText);
     m_title->setWordWrap(true);
     headColumn->addWidget(m_title);

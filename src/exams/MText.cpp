@@ -2,6 +2,7 @@
 
 #include "courses/IconTable.h"
 #include "courses/WContent.h"
+#include "widgets/Bidi.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -80,7 +81,8 @@ void MText::Show(WText *row)
 void MText::Show(const QString &title, const QString &html)
 {
     m_pictures.clear();
-    setHtml(QStringLiteral("<h2 style='text-align: center;'>") + title + QStringLiteral("</h2>") + dropBreaks(html));
+    setHtml(QStringLiteral("<h2 style='text-align: center;'>") + isolated(title) + QStringLiteral("</h2>")
+            + dropBreaks(html));
 
     QTextDocument *doc = document();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {

@@ -10,16 +10,17 @@
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "widgets/BButton.h"
+#include "widgets/Bidi.h"
 #include "widgets/WSlider.h"
 
 namespace {
-// Right-to-left mark plus the text elided to 300 pixels in the label's bold size.
-QString markedTitle(const QString &text, int pixelSize)
+// Right-to-left mark plus the name, isolated, elided to 300 pixels in the label's bold size.
+QString markedTitle(const QString &name, int pixelSize)
 {
     QFont font;
     font.setPixelSize(pixelSize);
     font.setBold(true);
-    return QChar(0x200F) + QFontMetrics(font).elidedText(text, Qt::ElideRight, 300);
+    return QChar(0x200F) + isolated(QFontMetrics(font).elidedText(name, Qt::ElideRight, 300));
 }
 } // namespace
 

@@ -1,10 +1,12 @@
 // The course page: rows and segments from small documents, gates, durations, the current
 // row, search and the media row's menu.
 #include "FakeHost.h"
+#include "common/BidiOrder.h"
 
 #include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
 #include "courses/SCourse.h"
+#include "courses/WCourse.h"
 #include "courses/WMedia.h"
 #include "courses/WSegment.h"
 #include "store/Settings.h"
@@ -14,12 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 static QJsonArray doc(const char *json)
 {
@@ -54,6 +59,8 @@ private slots:
     void deleteConfirmation_data();
     void deleteConfirmation();
     void reloadReplacesRows();
+    void englishNamesInFarsi_data();
+    void englishNamesInFarsi();
 
 private:
     FakeHost host;
@@ -89,6 +96,65 @@ void TestSCourse::load(const char *json, const QStringList &passed)
     page->Load(folder.path(), Doc::parseInfo(R"({"name":"Course"})"), doc(json), passed);
 }
 
+void TestSCourse::englishNamesInFarsi_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("row, number first") << "row" << "Welcome";
+    QTest::newRow("row, full stop last") << "row" << "What this course shows you.";
+    QTest::newRow("card") << "card" << "What this course shows you.";
+    QTest::newRow("segment heading") << "segment" << "Part one: the basics.";
+}
+
+// In the Farsi interface an English name reads as written: "1. Welcome", its full stop at
+// its end. The line still runs right to left (the mark before the name keeps the label's
+// alignment), and the name is isolated within it.
+void TestSCourse::englishNamesInFarsi()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    Settings::get().ltr = false;
+    const QByteArray quoted = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+    const QString json = QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+    std::unique_ptr<WCourse> card;
+    QLabel *label = nullptr;
+    if (where == QLatin1String("card")) {
+        card = std::make_unique<WCourse>(&host, QByteArray(12, 'a'), QByteArray(12, 'b'), folder.path(),
+                                         QStringLiteral("{\"name\":%1}").arg(json).toUtf8());
+        label = card->nameLabel;
+    } else {
+        load(QStringLiteral("[{\"type\":\"seg\",\"stat\":1,\"name\":%1},"
+                            "{\"type\":\"txt\",\"stat\":1,\"_id\":\"01\",\"name\":%1}]")
+                 .arg(json).toUtf8().constData());
+        QCOMPARE(page->rows().size(), 1);
+        label = where == QLatin1String("row") ? page->rows().first()->titleLabel()
+                                              : page->segments().first()->head->nameLabel;
+    }
+    Settings::get().ltr = true;
+    QVERIFY(label);
+    const QString text = label->text();
+    const QString shownName = where == QLatin1String("row") ? QStringLiteral("1. ") + name : name;
+    const int at = text.indexOf(shownName);
+    QVERIFY2(at >= 0, qPrintable(text));
+
+    const QFont font = label->font();
+    // Left to right on screen, letter after letter, the number first and the stop last.
+    for (int i = at; i + 1 < at + shownName.size(); ++i) {
+        if (shownName.at(i - at).isSpace() || shownName.at(i - at + 1).isSpace())
+            continue;
+        QVERIFY2(drawnLeftOf(text, font, i, i + 1),
+                 qPrintable(QStringLiteral("'%1' is not left of '%2' in %3")
+                                .arg(text.at(i)).arg(text.at(i + 1)).arg(shownName)));
+    }
+    // The name is isolated. Rows and cards keep the interface's direction, and with it
+    // their right alignment.
+    QVERIFY2(at > 0, qPrintable(text));
+    QCOMPARE(text.at(at - 1), QChar(0x2068));
+    QCOMPARE(text.at(at + shownName.size()), QChar(0x2069));
+    if (where != QLatin1String("segment"))
+        QVERIFY(text.isRightToLeft());
+}
+
 void TestSCourse::placement()
 {
     load(R"([{"type":"txt","stat":1,"_id":"01"},{"type":"seg","stat":1,"name":"S1"},)"
@@ -108,8 +174,9 @@ void TestSCourse::placement()
     QCOMPARE(rows.at(1)->segment, page->segments().at(0));
     QCOMPARE(rows.at(1)->parentWidget(), page->segments().at(0)->body);
     QCOMPARE(rows.at(2)->segment, page->segments().at(1));
-    QCOMPARE(rows.at(0)->titleLabel()->text(), QString(QChar(0x200E)) + QStringLiteral("1. "));
-    QCOMPARE(rows.at(2)->titleLabel()->text(), QString(QChar(0x200E)) + QStringLiteral("4. "));
+    // The number and the name as one isolated title after the direction mark.
+    QCOMPARE(rows.at(0)->titleLabel()->text(), QString(QChar(0x200E)) + QChar(0x2068) + QStringLiteral("1. ") + QChar(0x2069));
+    QCOMPARE(rows.at(2)->titleLabel()->text(), QString(QChar(0x200E)) + QChar(0x2068) + QStringLiteral("4. ") + QChar(0x2069));
     // Segments start collapsed.
     for (WSegment *s : page->segments()) {
         QVERIFY(!s->expanded);
@@ -306,7 +373,7 @@ void TestSCourse::segmentClicks()
     load(R"([{"type":"seg","stat":1,"name":"S","desc":"Segment text"},{"type":"txt","stat":1}])");
     page->show();
     WSegment *segment = page->segments().first();
-    QCOMPARE(segment->head->nameLabel->text(), QStringLiteral("S"));
+    QCOMPARE(segment->head->nameLabel->text(), QChar(0x2068) + QStringLiteral("S") + QChar(0x2069));
     QVERIFY(segment->body->findChild<QLabel *>(QStringLiteral("desc")));
     const qint64 collapsed = segment->head->arrow->pixmap(Qt::ReturnByValue).cacheKey();
     QTest::mouseClick(segment->head, Qt::LeftButton);
@@ -473,7 +540,7 @@ void TestSCourse::deleteConfirmation()
     menu->actions().first()->trigger();
     delete menu;
     QCOMPARE(buttons, (QStringList{"Cancel", "Delete File"}));
-    QCOMPARE(message, QStringLiteral("<div>Delete Scales &lt;1&gt; File?</div>"));
+    QCOMPARE(message, QStringLiteral("<div>Delete \u2068Scales &lt;1&gt;\u2069 File?</div>"));
     QCOMPARE(host.removed.size(), removed);
     if (removed)
         QCOMPARE(host.removed.first(), media);

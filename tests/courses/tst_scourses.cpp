@@ -216,7 +216,7 @@ void TestSCourses::card()
     WCourse *card = page->cards().first();
     QCOMPARE(card->objectName(), QStringLiteral("course"));
     QCOMPARE(card->nameLabel->objectName(), QStringLiteral("name"));
-    QCOMPARE(card->nameLabel->text(), QString(QChar(0x200E)) + QStringLiteral("Piano"));
+    QCOMPARE(card->nameLabel->text(), QString(QChar(0x200E)) + QChar(0x2068) + QStringLiteral("Piano") + QChar(0x2069));
     QCOMPARE(card->nameLabel->toolTip(), QStringLiteral("piano"));
     QCOMPARE(card->descLabel->text(), QStringLiteral("<div style='line-height: 1.1;'>") + QChar(0x200E)
                                           + QStringLiteral("<b>Keys</b></div>"));
@@ -227,7 +227,8 @@ void TestSCourses::card()
                                          + QLatin1Char('/') + QString::fromLatin1(key('c').toHex()));
     Settings::get().ltr = false;
     QVERIFY(page->Load());
-    QCOMPARE(page->cards().first()->nameLabel->text(), QString(QChar(0x200F)) + QStringLiteral("Piano"));
+    QCOMPARE(page->cards().first()->nameLabel->text(),
+             QString(QChar(0x200F)) + QChar(0x2068) + QStringLiteral("Piano") + QChar(0x2069));
     Settings::get().ltr = true;
 }
 
@@ -267,7 +268,7 @@ void TestSCourses::longTitle()
     addRow(key('1'), title, QString(), 1);
     QVERIFY(page->Load());
     WCourse *card = page->cards().first();
-    QVERIFY(card->nameLabel->text().endsWith(QChar(0x2026)));
+    QVERIFY(card->nameLabel->text().endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
     QVERIFY(card->nameLabel->text().size() < title.size());
     QCOMPARE(card->nameLabel->toolTip(), title.toLower());
 }
@@ -405,7 +406,7 @@ void TestSCourses::deleteFiles()
     });
     page->cards().first()->ConfirmDeleteFiles();
     QCOMPARE(lastButtons, (QStringList{"Cancel", "Delete Files"}));
-    QCOMPARE(lastMessage, QStringLiteral("<div>Delete piano Files?</div>"));
+    QCOMPARE(lastMessage, QStringLiteral("<div>Delete \u2068piano\u2069 Files?</div>"));
     QCOMPARE(QFile::exists(media), !deleted);
     // The user's own file and the course stay either way.
     QVERIFY(QFile::exists(own));
@@ -440,7 +441,7 @@ void TestSCourses::deleteCourse()
     });
     page->cards().first()->ConfirmDeleteCourse();
     QCOMPARE(lastButtons, (QStringList{"Cancel", "Delete Course"}));
-    QCOMPARE(lastMessage, QStringLiteral("<div>Delete piano Course?</div>"));
+    QCOMPARE(lastMessage, QStringLiteral("<div>Delete \u2068piano\u2069 Course?</div>"));
     QCOMPARE(rows(), deleted ? 1 : 2);
     if (deleted)
         QTRY_COMPARE(host.showCourses, 1);

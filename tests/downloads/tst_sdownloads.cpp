@@ -203,10 +203,13 @@ void TestSDownloads::longNameIsElided()
     const QString shown = row.nameLabel()->text();
     QCOMPARE(row.nameLabel()->toolTip(), name);
     QCOMPARE(row.nameLabel()->textFormat(), Qt::PlainText);
-    QCOMPARE(shown != name, cut);
+    // The name, in its own direction: isolated whole, the ellipsis inside.
+    QVERIFY(shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069)));
+    const QString inner = shown.mid(1, shown.size() - 2);
+    QCOMPARE(inner != name, cut);
     QVERIFY(QFontMetrics(row.nameLabel()->font()).horizontalAdvance(shown) <= WDownload::nameWidth);
     if (cut)
-        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(inner.endsWith(QChar(0x2026)));
 }
 
 void TestSDownloads::failShowsIconAndText_data()

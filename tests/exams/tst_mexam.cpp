@@ -970,7 +970,7 @@ void TestMExam::otherExamReplacesContent()
     QCOMPARE(overlay.questions().size(), 2);
     QVERIFY(!first->active);
     QCOMPARE(overlay.titleLabel()->text(),
-             QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>final exam</div>"));
+             QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>\u2068final exam\u2069</div>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(oldContent.isNull());
     QVERIFY(oldTimer.isNull());

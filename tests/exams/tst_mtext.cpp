@@ -165,7 +165,7 @@ void TestMText::pageWithPictures()
 
     // The heading: the row's lower-case title, centred.
     const QTextBlock heading = viewer.document()->begin();
-    QCOMPARE(heading.text(), QStringLiteral("reading the waveform"));
+    QCOMPARE(heading.text(), QChar(0x2068) + QStringLiteral("reading the waveform") + QChar(0x2069));
     QCOMPARE(heading.blockFormat().headingLevel(), 2);
     QCOMPARE(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QVERIFY(viewer.toPlainText().contains(QStringLiteral("then the detail:")));
@@ -179,7 +179,7 @@ void TestMText::pageWithPictures()
     auto other = page(QStringLiteral("<p>No pictures here.</p>"), QStringLiteral("Second"));
     viewer.Show(other.get());
     QCOMPARE(viewer.pictures().size(), 0);
-    QCOMPARE(viewer.document()->begin().text(), QStringLiteral("second"));
+    QCOMPARE(viewer.document()->begin().text(), QChar(0x2068) + QStringLiteral("second") + QChar(0x2069));
 }
 
 void TestMText::fit_data()

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "common/BidiOrder.h"
 #include "player/LTime.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -26,6 +27,7 @@ private slots:
     void timeLabelClick();
 
     void footMedia();
+    void footNamesReadAsWritten();
     void chapterLabel_data();
     void chapterLabel();
     void noChapters();
@@ -134,7 +136,7 @@ void TestBars::footMedia()
     QCOMPARE(foot.seekBar()->availableFraction(), 0.0);
     QCOMPARE(foot.seekBar()->chapters().size(), 2);
     QVERIFY(foot.titleLabel()->text().startsWith(QChar(0x200F)));
-    QCOMPARE(foot.titleLabel()->text().mid(1), item.name);
+    QCOMPARE(foot.titleLabel()->text().mid(1), QChar(0x2068) + item.name + QChar(0x2069));
     QVERIFY(foot.chapterLabel()->isHidden());
     QCOMPARE(foot.time()->total(), 754);
     QCOMPARE(foot.time()->format(), QStringLiteral("mm:ss"));
@@ -151,7 +153,7 @@ void TestBars::footMedia()
     foot.setMedia(&item);
     QCOMPARE(foot.time()->text(), QStringLiteral("00/45"));
     QVERIFY(foot.titleLabel()->text().size() < 200);
-    QVERIFY(foot.titleLabel()->text().endsWith(QChar(0x2026)));
+    QVERIFY(foot.titleLabel()->text().endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
 }
 
 void TestBars::chapterLabel_data()
@@ -180,7 +182,7 @@ void TestBars::chapterLabel()
             QCOMPARE(foot.currentChapter(), -1);
         } else {
             QVERIFY(!foot.chapterLabel()->isHidden());
-            QCOMPARE(foot.chapterLabel()->text(), QChar(0x200F) + shown[i]);
+            QCOMPARE(foot.chapterLabel()->text(), QString(QChar(0x200F)) + QChar(0x2068) + shown[i] + QChar(0x2069));
         }
     }
 }
@@ -442,6 +444,32 @@ void TestBars::headButtons()
     QCOMPARE(head.pinButton()->iconName(), QStringLiteral("pin_on"));
     head.setPinned(false);
     QCOMPARE(head.pinButton()->iconName(), QStringLiteral("pin"));
+}
+
+// The title and the chapter are marked right to left, yet an English name keeps its full
+// stop at its end and a number in front.
+void TestBars::footNamesReadAsWritten()
+{
+    WFoot foot;
+    MediaItem item;
+    item.name = QStringLiteral("1. Lesson one.");
+    item.durationMs = 200000;
+    item.chapters = {{"Part 2: tuning.", 0}};
+    foot.setMedia(&item);
+    foot.setPosition(5);
+    for (QLabel *label : {foot.titleLabel(), foot.chapterLabel()}) {
+        const QString text = label->text();
+        QVERIFY(text.startsWith(QChar(0x200F)));
+        const QString name = label == foot.titleLabel() ? item.name : item.chapters.first().name;
+        const int at = text.indexOf(name);
+        QVERIFY2(at > 0, qPrintable(text));
+        for (int i = at; i + 1 < at + name.size(); ++i) {
+            if (text.at(i).isSpace() || text.at(i + 1).isSpace())
+                continue;
+            QVERIFY2(drawnLeftOf(text, label->font(), i, i + 1),
+                     qPrintable(QStringLiteral("'%1' is not left of '%2'").arg(text.at(i)).arg(text.at(i + 1))));
+        }
+    }
 }
 
 QTEST_MAIN(TestBars)

@@ -187,7 +187,7 @@ void TestScreens::screens()
         QVERIFY(count(shot, seek, [&](QRgb c) { return QColor(c) == accent; }) > 100);
         QVERIFY(count(shot, seek, [](QRgb c) { return c == qRgb(0xCC, 0xCC, 0xCC); }) > 100);
         QCOMPARE(main.foot()->rate()->label()->text(), QStringLiteral("1.5x"));
-        QVERIFY(main.foot()->chapterLabel()->text().endsWith(item.chapters[1].name));
+        QVERIFY(main.foot()->chapterLabel()->text().endsWith(item.chapters[1].name + QChar(0x2069)));
     } else {
         QVERIFY(!main.loading()->isHidden());
         QCOMPARE(main.loading()->ring()->text(), QStringLiteral("46%"));
