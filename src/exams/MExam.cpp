@@ -156,6 +156,13 @@ MExam::MExam(QWidget *parent)
     m_clockLabel->setContentsMargins(15, 0, 15, 0);
     m_clockLabel->adjustSize();
     m_clockLabel->hide();
+    setFloatingBars(0, 0);
+}
+
+void MExam::setFloatingBars(int top, int bottom)
+{
+    // The content scrolls between the bands, so nothing floating over them covers it.
+    setViewportMargins(0, top, 0, qMax(bottom, clockRoom));
 }
 
 MExam::~MExam() = default;
@@ -168,7 +175,7 @@ qint64 MExam::now() const
 void MExam::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    m_clockLabel->move(18, height() - 47);
+    m_clockLabel->move(18, height() - clockRoom + 1);
 }
 
 void MExam::wheelEvent(QWheelEvent *event)
@@ -242,10 +249,7 @@ void MExam::build()
     m_content = new QWidget;
     m_content->setStyleSheet(contentStyle());
     auto *column = new QVBoxLayout(m_content);
-    // The clock and the media area's side-bar toggle float over the lowest 48 pixels, the
-    // title bar's buttons over the highest: the first and the last control must be able to
-    // lie clear of them.
-    column->setContentsMargins(20, 20 + 48, 20, 20 + 48);
+    column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(5);
 
     auto *head = new QWidget(m_content);

@@ -43,6 +43,11 @@ public:
     // Without a start check an online exam cannot start: its check fails as a network error.
     void setStartCheck(StartCheck check) { m_check = std::move(check); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Bands at the top and the bottom of the overlay over which others float their controls
+    // (the title bar, the side-bar toggle). The content scrolls between them; the bottom band
+    // is at least clockRoom high, for the overlay's own clock.
+    void setFloatingBars(int top, int bottom);
+    static constexpr int clockRoom = 48;
 
     WExam *current() const { return m_current; }
     QString folder() const { return m_folder; }

@@ -2,6 +2,7 @@
 
 #include "exams/MExam.h"
 #include "exams/MText.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 
 Overlays installOverlays(WMain *main)
@@ -10,6 +11,8 @@ Overlays installOverlays(WMain *main)
     overlays.exam = new MExam(main);
     overlays.text = new MText(main);
     main->setOverlay(WMain::Exam, overlays.exam);
+    // The title bar floats over the exam's top, the side-bar toggle over its bottom.
+    overlays.exam->setFloatingBars(WHead::barHeight, WMain::toggleRoom);
     main->setOverlay(WMain::Text, overlays.text);
     QObject::connect(main, &WMain::examFolder, overlays.exam, &MExam::Folder);
     QObject::connect(main, &WMain::examRequested, overlays.exam, &MExam::ShowItem);

@@ -102,7 +102,7 @@ void WMain::relayout()
         if (cover)
             cover->setGeometry(0, 0, w, h);
     }
-    m_sideToggle->move(w - 48, h - 48);
+    m_sideToggle->move(w - toggleRoom, h - toggleRoom);
     m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
 }
 

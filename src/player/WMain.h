@@ -28,6 +28,8 @@ class WMain : public QWidget
     Q_OBJECT
 public:
     enum Overlay { Exam, Text, Error, OverlayCount };
+    // The side-bar toggle floats in the lowest and rightmost toggleRoom pixels.
+    static constexpr int toggleRoom = 48;
 
     explicit WMain(QWidget *parent = nullptr);
     ~WMain() override;

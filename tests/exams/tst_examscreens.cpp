@@ -11,6 +11,7 @@
 #include "exams/MText.h"
 #include "exams/Overlays.h"
 #include "exams/WQuestion.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 #include "store/Settings.h"
 #include "widgets/UiContext.h"
@@ -128,6 +129,8 @@ void TestExamScreens::examInProgress()
 {
     WExam row(3, shotExam(20), nullptr, nullptr, false, nullptr);
     MExam overlay;
+    // The bands the media area leaves for its title bar and side-bar toggle.
+    overlay.setFloatingBars(WHead::barHeight, WMain::toggleRoom);
     overlay.Folder(Doc::pictureFolder(m_dir.path()));
     overlay.resize(900, 600);
     overlay.Show(&row);

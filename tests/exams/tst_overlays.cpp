@@ -16,6 +16,7 @@
 #include "store/Settings.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
@@ -38,6 +39,8 @@ private slots:
     void endClearsFloatingControls();
     void topClearsTitleBar_data();
     void topClearsTitleBar();
+    void floatingControlsNeverCover_data();
+    void floatingControlsNeverCover();
 };
 
 // Counts the wheel events that reach the media area itself.
@@ -297,6 +300,70 @@ void TestOverlays::topClearsTitleBar()
         QVERIFY2(bottom <= top, qPrintable(QStringLiteral("%1 ends at %2, the content starts at %3")
                                                .arg(button->objectName()).arg(bottom).arg(top)));
     }
+}
+
+void TestOverlays::floatingControlsNeverCover_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(800, 450);
+    QTest::newRow("small") << QSize(400, 260);
+}
+
+// However far a long exam is scrolled, no part of a question's text or of an answer that
+// shows lies under the title bar, the clock or the side-bar toggle floating over the exam.
+void TestOverlays::floatingControlsNeverCover()
+{
+    QFETCH(QSize, size);
+    WMain main;
+    main.resize(size);
+    main.build();
+    const Overlays overlays = installOverlays(&main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto row = examRow(ExamShape{20, 50, 10, 0, 0, 0, {}});
+    main.showExam(row.get());
+    emit overlays.exam->startButton()->Clicked();
+    QLabel *clock = overlays.exam->clockLabel();
+    QVERIFY(clock->isVisible());
+    QVERIFY(main.head()->isVisible());
+    QVERIFY(main.sideToggle()->isVisible());
+    const QRect covers[] = {main.head()->geometry(), QRect(clock->mapTo(&main, QPoint(0, 0)), clock->size()),
+                            main.sideToggle()->geometry()};
+    QScrollBar *bar = overlays.exam->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QWidget *viewport = overlays.exam->viewport();
+
+    auto check = [&](QWidget *widget, const QString &what) {
+        const QRect shown = QRect(widget->mapTo(&main, QPoint(0, 0)), widget->size())
+                                .intersected(QRect(viewport->mapTo(&main, QPoint(0, 0)), viewport->size()));
+        for (const QRect &cover : covers) {
+            if (shown.intersects(cover))
+                return QStringLiteral("%1 at %2,%3 %4x%5 under %6,%7 %8x%9, scrolled to %10")
+                    .arg(what).arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                    .arg(cover.x()).arg(cover.y()).arg(cover.width()).arg(cover.height()).arg(bar->value());
+        }
+        return QString();
+    };
+    const int step = qMax(1, bar->pageStep() / 4);
+    int positions = 0;
+    for (int value = 0;; value = qMin(value + step, bar->maximum())) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        ++positions;
+        for (WQuestion *question : overlays.exam->questions()) {
+            const QString text = check(question->textLabel(), QStringLiteral("question text"));
+            QVERIFY2(text.isEmpty(), qPrintable(text));
+            for (QAbstractButton *radio : question->group()->buttons()) {
+                const QString option = check(radio->parentWidget(), QStringLiteral("answer"));
+                QVERIFY2(option.isEmpty(), qPrintable(option));
+            }
+        }
+        const QString end = check(overlays.exam->endButton(), QStringLiteral("end button"));
+        QVERIFY2(end.isEmpty(), qPrintable(end));
+        if (value == bar->maximum())
+            break;
+    }
+    QVERIFY(positions > 5);
 }
 
 QTEST_MAIN(TestOverlays)
