@@ -46,7 +46,7 @@ QString WContent::descriptionMarkup(const QString &desc, bool withMark)
 {
     return QStringLiteral("<style>a {color: ") + QLatin1String(Build::linkColor)
            + QStringLiteral("}</style><div style='line-height: 1.1;'>") + (withMark ? directionMark() : QString())
-           + desc + QStringLiteral("</div>");
+           + isolated(desc) + QStringLiteral("</div>");
 }
 
 WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *segment, WExam *gate,

@@ -56,7 +56,8 @@ public:
     static QString formatDuration(int seconds);
     // Whether a description has no text once its markup and white space are gone.
     static bool isBlank(const QString &html);
-    // The markup of a description label; rows put the direction mark before the text.
+    // The markup of a description label; rows put the direction mark before the text. The
+    // text itself is isolated, so that it reads in its own direction.
     static QString descriptionMarkup(const QString &desc, bool withMark);
 
 protected:

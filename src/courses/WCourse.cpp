@@ -65,10 +65,12 @@ QString WCourse::descMarkup(const QString &desc)
     static const QRegularExpression opening(QStringLiteral("^\\s*<(p|div)(\\s[^>]*)?>"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = opening.match(desc);
-    QString body = directionMark() + desc;
+    // The description reads in its own direction; an isolate left open at the end of its
+    // first paragraph closes there.
+    QString body = directionMark() + isolated(desc);
     if (match.hasMatch())
         body = QStringLiteral("<%1 style='margin-top: 0'%2>").arg(match.captured(1), match.captured(2))
-               + directionMark() + desc.mid(match.capturedEnd());
+               + directionMark() + isolated(desc.mid(match.capturedEnd()));
     return QStringLiteral("<div style='line-height: 1.1;'>") + body + QStringLiteral("</div>");
 }
 

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 // The x of the glyph drawn for text[index], in the text's own layout; -1 if none.
@@ -29,4 +31,38 @@ inline qreal glyphX(const QString &text, const QFont &font, int index)
 inline bool drawnLeftOf(const QString &text, const QFont &font, int first, int second)
 {
     return glyphX(text, font, first) < glyphX(text, font, second);
+}
+
+// The same for rich text as a label shows it in a right-to-left page: `index` counts in the
+// text of the first block that has any.
+inline qreal richGlyphX(const QString &html, const QFont &font, int index)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    QTextOption option = doc.defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(html);
+    doc.setTextWidth(100000);
+    doc.size(); // lays the blocks out
+    QTextBlock block = doc.begin();
+    while (block.isValid() && block.text().isEmpty())
+        block = block.next();
+    if (!block.isValid() || !block.layout())
+        return -1;
+    const QList<QGlyphRun> runs = block.layout()->glyphRuns(index, 1);
+    if (runs.isEmpty() || runs.first().positions().isEmpty())
+        return -1;
+    return runs.first().positions().first().x();
+}
+
+// The text of that block, to find indexes in.
+inline QString richBlockText(const QString &html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    QTextBlock block = doc.begin();
+    while (block.isValid() && block.text().isEmpty())
+        block = block.next();
+    return block.isValid() ? block.text() : QString();
 }

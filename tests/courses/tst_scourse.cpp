@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,11 +105,14 @@ void TestSCourse::englishNamesInFarsi_data()
     QTest::newRow("row, full stop last") << "row" << "What this course shows you.";
     QTest::newRow("card") << "card" << "What this course shows you.";
     QTest::newRow("segment heading") << "segment" << "Part one: the basics.";
+    QTest::newRow("row description") << "row desc" << "What this course shows you.";
+    QTest::newRow("card description") << "card desc" << "What this course shows you.";
+    QTest::newRow("card description in a paragraph") << "card desc" << "<p>What this course shows you.</p>";
 }
 
 // In the Farsi interface an English name reads as written: "1. Welcome", its full stop at
-// its end. The line still runs right to left (the mark before the name keeps the label's
-// alignment), and the name is isolated within it.
+// its end; so does a description. The line still runs right to left (the mark before the
+// name keeps the label's alignment), and the name is isolated within it.
 void TestSCourse::englishNamesInFarsi()
 {
     QFETCH(QString, where);
@@ -118,39 +122,43 @@ void TestSCourse::englishNamesInFarsi()
     const QString json = QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
     std::unique_ptr<WCourse> card;
     QLabel *label = nullptr;
-    if (where == QLatin1String("card")) {
+    if (where.startsWith(QLatin1String("card"))) {
         card = std::make_unique<WCourse>(&host, QByteArray(12, 'a'), QByteArray(12, 'b'), folder.path(),
-                                         QStringLiteral("{\"name\":%1}").arg(json).toUtf8());
-        label = card->nameLabel;
+                                         QStringLiteral("{\"name\":%1,\"desc\":%1}").arg(json).toUtf8());
+        label = where == QLatin1String("card") ? card->nameLabel : card->descLabel;
     } else {
         load(QStringLiteral("[{\"type\":\"seg\",\"stat\":1,\"name\":%1},"
-                            "{\"type\":\"txt\",\"stat\":1,\"_id\":\"01\",\"name\":%1}]")
+                            "{\"type\":\"txt\",\"stat\":1,\"_id\":\"01\",\"name\":%1,\"desc\":%1}]")
                  .arg(json).toUtf8().constData());
         QCOMPARE(page->rows().size(), 1);
-        label = where == QLatin1String("row") ? page->rows().first()->titleLabel()
-                                              : page->segments().first()->head->nameLabel;
+        label = where == QLatin1String("row")        ? page->rows().first()->titleLabel()
+                : where == QLatin1String("row desc") ? page->rows().first()->descLabel()
+                                                     : page->segments().first()->head->nameLabel;
     }
     Settings::get().ltr = true;
     QVERIFY(label);
-    const QString text = label->text();
-    const QString shownName = where == QLatin1String("row") ? QStringLiteral("1. ") + name : name;
+    const bool rich = where.endsWith(QLatin1String("desc"));
+    const QString text = rich ? richBlockText(label->text()) : label->text();
+    const QString plainName = QString(name).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    const QString shownName = where == QLatin1String("row") ? QStringLiteral("1. ") + plainName : plainName;
     const int at = text.indexOf(shownName);
     QVERIFY2(at >= 0, qPrintable(text));
 
     const QFont font = label->font();
+    auto x = [&](int i) { return rich ? richGlyphX(label->text(), font, i) : glyphX(text, font, i); };
     // Left to right on screen, letter after letter, the number first and the stop last.
     for (int i = at; i + 1 < at + shownName.size(); ++i) {
-        if (shownName.at(i - at).isSpace() || shownName.at(i - at + 1).isSpace())
+        if (text.at(i).isSpace() || text.at(i + 1).isSpace())
             continue;
-        QVERIFY2(drawnLeftOf(text, font, i, i + 1),
-                 qPrintable(QStringLiteral("'%1' is not left of '%2' in %3")
-                                .arg(text.at(i)).arg(text.at(i + 1)).arg(shownName)));
+        QVERIFY2(x(i) < x(i + 1), qPrintable(QStringLiteral("'%1' is not left of '%2' in %3")
+                                                 .arg(text.at(i)).arg(text.at(i + 1)).arg(shownName)));
     }
     // The name is isolated. Rows and cards keep the interface's direction, and with it
     // their right alignment.
     QVERIFY2(at > 0, qPrintable(text));
     QCOMPARE(text.at(at - 1), QChar(0x2068));
-    QCOMPARE(text.at(at + shownName.size()), QChar(0x2069));
+    if (!rich)
+        QCOMPARE(text.at(at + shownName.size()), QChar(0x2069));
     if (where != QLatin1String("segment"))
         QVERIFY(text.isRightToLeft());
 }

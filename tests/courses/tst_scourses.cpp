@@ -219,7 +219,8 @@ void TestSCourses::card()
     QCOMPARE(card->nameLabel->text(), QString(QChar(0x200E)) + QChar(0x2068) + QStringLiteral("Piano") + QChar(0x2069));
     QCOMPARE(card->nameLabel->toolTip(), QStringLiteral("piano"));
     QCOMPARE(card->descLabel->text(), QStringLiteral("<div style='line-height: 1.1;'>") + QChar(0x200E)
-                                          + QStringLiteral("<b>Keys</b></div>"));
+                                          + QChar(0x2068) + QStringLiteral("<b>Keys</b>") + QChar(0x2069)
+                                          + QStringLiteral("</div>"));
     QCOMPARE(card->descLabel->textInteractionFlags(), Qt::NoTextInteraction);
     QCOMPARE(card->path, QStringLiteral("/store"));
     QCOMPARE(card->supportAddress(), QStringLiteral("https://help.test/en/") + QString(24, QLatin1Char('0')).replace(
