@@ -34,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -69,6 +70,7 @@ private slots:
     void closeWritesSettings();
     void closeRefusedDuringExam();
     void overlaysAreTheWindows();
+    void examClearsTheFloatingBars();
 
 private:
     void addCourse(const QByteArray &data);
@@ -478,6 +480,25 @@ void TestWin::overlaysAreTheWindows()
     win->OpenItem(rows.at(1));
     QVERIFY(text->isVisible());
     QVERIFY2(text->toPlainText().contains(QStringLiteral("notes")), qPrintable(text->toPlainText()));
+}
+
+// The window's exam scrolls between its title bar and its side-bar toggle: what scrolls
+// into view is never under either.
+void TestWin::examClearsTheFloatingBars()
+{
+    addCourse(R"([{"type":"exm","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaaa"}])");
+    win->Course(lidBytes, cidBytes);
+    win->OpenItem(win->coursePage()->rows().first());
+    auto *exam = qobject_cast<QAbstractScrollArea *>(win->media()->overlay(WMain::Exam));
+    QVERIFY(exam);
+    QVERIFY(exam->isVisible());
+    QWidget *viewport = exam->viewport();
+    const QRect shown(viewport->mapTo(win->media(), QPoint(0, 0)), viewport->size());
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(win->media()->head()->isVisible());
+    QVERIFY(win->media()->sideToggle()->isVisible());
+    QVERIFY2(!shown.intersects(win->media()->head()->geometry()), qPrintable(QString::number(shown.top())));
+    QVERIFY2(!shown.intersects(win->media()->sideToggle()->geometry()), qPrintable(QString::number(shown.bottom())));
 }
 
 QTEST_MAIN(TestWin)
