@@ -2,6 +2,7 @@
 
 #include "courses/CourseDoc.h"
 #include "exams/LImage.h"
+#include "widgets/Bidi.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -48,8 +49,12 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
     column->setContentsMargins(0, 20, 0, 20);
     column->setSpacing(15);
 
-    m_text = new QLabel(QStringLiteral("<div>") + rtlMark + QString::number(number) + QStringLiteral(". ")
-                        + Doc::stringAt(question, "desc") + QStringLiteral("</div>"), this);
+    // The exam reads right to left; a question or an option in English keeps its own order
+    // inside the isolate ("3. Which one?", not "?Which one .3").
+    m_text = new QLabel(QStringLiteral("<div>") + rtlMark
+                            + isolated(QString::number(number) + QStringLiteral(". ") + Doc::stringAt(question, "desc"))
+                            + QStringLiteral("</div>"),
+                        this);
     m_text->setTextFormat(Qt::RichText);
     m_text->setWordWrap(true);
     column->addWidget(m_text);
@@ -82,8 +87,9 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
         radio->setFixedWidth(20);
         m_group->addButton(radio, k);
         line->addWidget(radio);
-        auto *label = new QLabel(QStringLiteral("<div>") + rtlMark + Doc::toString(options.at(k))
-                                 + QStringLiteral("</div>"), row);
+        auto *label = new QLabel(QStringLiteral("<div>") + rtlMark + isolated(Doc::toString(options.at(k)))
+                                     + QStringLiteral("</div>"),
+                                 row);
         label->setTextFormat(Qt::RichText);
         label->setWordWrap(true);
         if (k == 0)

@@ -1,5 +1,6 @@
 // The exam overlay's parts: the question widget's shuffled grid, its picture, and the
 // start and end buttons.
+#include "common/BidiOrder.h"
 #include "exams/BLoad.h"
 #include "exams/LImage.h"
 #include "exams/WQuestion.h"
@@ -52,6 +53,7 @@ private slots:
     void cellOrder();
     void grid_data();
     void grid();
+    void englishReadsAsWritten();
     void correctOptionMoves();
     void answerAndClear();
     void optionTextChooses();
@@ -123,7 +125,7 @@ void TestExamParts::grid()
     WQuestion q(7, question(options), m_dir.path(), nullptr, sequence(draws));
     QCOMPARE(q.objectName(), QStringLiteral("question"));
     QCOMPARE(q.id().toHex(), QByteArray("00112233445566778899aabb"));
-    QCOMPARE(q.textLabel()->text(), QStringLiteral("<div>\u200F7. What is <i>x</i>?</div>"));
+    QCOMPARE(q.textLabel()->text(), QStringLiteral("<div>\u200F\u20687. What is <i>x</i>?\u2069</div>"));
 
     auto *answers = q.findChild<QWidget *>(QStringLiteral("answers"));
     QVERIFY(answers);
@@ -148,11 +150,40 @@ void TestExamParts::grid()
         used.insert(cells[k]);
         auto *label = radio->parentWidget()->findChild<QLabel *>();
         QVERIFY(label);
-        QCOMPARE(label->text(), QStringLiteral("<div>\u200Foption %1</div>").arg(k));
+        QCOMPARE(label->text(), QStringLiteral("<div>\u200F\u2068option %1\u2069</div>").arg(k));
         QCOMPARE(label->objectName(), k == 0 ? QStringLiteral("answer") : QString());
     }
     QCOMPARE(used.size(), kept);
     QCOMPARE(grid->count(), kept);
+}
+
+// The exam runs right to left; an English question keeps its number in front and its
+// question mark at its end, an English option its full stop.
+void TestExamParts::englishReadsAsWritten()
+{
+    QJsonObject english = question(2);
+    english.insert(QStringLiteral("desc"), QStringLiteral("Which one is <b>right</b>?"));
+    english.insert(QStringLiteral("opts"), QJsonArray{QStringLiteral("Colour bars."), QStringLiteral("A tone.")});
+    WQuestion q(3, english, m_dir.path());
+    QList<QLabel *> labels{q.textLabel()};
+    for (QAbstractButton *radio : q.group()->buttons())
+        labels << radio->parentWidget()->findChild<QLabel *>();
+    for (QLabel *label : labels) {
+        QVERIFY(label);
+        const QString text = richBlockText(label->text());
+        QVERIFY2(text.startsWith(QChar(0x200F)), qPrintable(text)); // the line stays right to left
+        int checked = 0;
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (!text.at(i).isLetterOrNumber() && !text.at(i).isPunct())
+                continue;
+            if (!text.at(i + 1).isLetterOrNumber() && !text.at(i + 1).isPunct())
+                continue;
+            QVERIFY2(richGlyphX(label->text(), label->font(), i) < richGlyphX(label->text(), label->font(), i + 1),
+                     qPrintable(QStringLiteral("'%1' is not left of '%2' in %3").arg(text.at(i)).arg(text.at(i + 1)).arg(text)));
+            ++checked;
+        }
+        QVERIFY(checked >= 4);
+    }
 }
 
 void TestExamParts::correctOptionMoves()
