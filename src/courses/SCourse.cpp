@@ -34,7 +34,7 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
     WExam *gate = nullptr;
     for (const Doc::Listed &listed : Doc::listElements(data)) {
         if (listed.type == QLatin1String("seg")) {
-            segment = new WSegment(listed.element);
+            segment = new WSegment(listed.element, folder);
             m_layout->addWidget(segment);
             m_segments.append(segment);
             continue;
@@ -52,7 +52,7 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
             // either case.
             const QString id = Doc::stringAt(listed.element, "_id");
             const bool passed = passedExams.contains(id) || passedExams.contains(Doc::hexId(Doc::idBytes(id)));
-            auto *exam = new WExam(listed.number, listed.element, segment, gate, passed, m_host);
+            auto *exam = new WExam(listed.number, listed.element, segment, gate, passed, m_host, folder);
             if (exam->preq)
                 gate = exam;
             row = exam;

@@ -6,6 +6,7 @@
 #include "courses/WSegment.h"
 #include "resources/BuildSettings.h"
 #include "widgets/Bidi.h"
+#include "widgets/LRich.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QTime>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -50,7 +52,7 @@ QString WContent::descriptionMarkup(const QString &desc, bool withMark)
 }
 
 WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *segment, WExam *gate,
-                   CourseHost *host, int shownSeconds)
+                   CourseHost *host, int shownSeconds, const QString &folder)
     : number(number)
     , kind(kind)
     , seconds(shownSeconds)
@@ -93,11 +95,11 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     column->addWidget(header);
 
     if (!isBlank(desc)) {
-        m_desc = new QLabel(descriptionMarkup(desc, true), this);
+        m_desc = new LRich(descriptionMarkup(desc, true), folder.isEmpty() ? QString() : Doc::pictureFolder(folder),
+                           this);
         m_desc->setObjectName(QStringLiteral("desc"));
-        m_desc->setTextFormat(Qt::RichText);
         m_desc->setWordWrap(true);
-        m_desc->setOpenExternalLinks(true);
+        connect(m_desc, &QLabel::linkActivated, this, [](const QString &link) { openExternal(QUrl(link)); });
         m_desc->setContentsMargins(0, 5, 0, 0);
         m_desc->hide();
         column->addWidget(m_desc);
@@ -137,7 +139,8 @@ void WContent::mouseReleaseEvent(QMouseEvent *event)
 
 WText::WText(int number, const QJsonObject &element, WSegment *segment, WExam *gate, const QString &folder,
              CourseHost *host)
-    : WContent(Doc::Text, number, element, segment, gate, host, minutesToSeconds(Doc::intAt(element, "time")))
+    : WContent(Doc::Text, number, element, segment, gate, host, minutesToSeconds(Doc::intAt(element, "time")),
+               folder)
     , folder(folder)
 {
     // The page's pictures are addressed as /img/<name>.
@@ -146,9 +149,9 @@ WText::WText(int number, const QJsonObject &element, WSegment *segment, WExam *g
 }
 
 WExam::WExam(int number, const QJsonObject &element, WSegment *segment, WExam *gate, bool passed,
-             CourseHost *host)
+             CourseHost *host, const QString &folder)
     : WContent(Doc::Exam, number, element, segment, gate, host,
-               minutesToSeconds(Doc::intAt(Doc::objectAt(element, "exam"), "time")))
+               minutesToSeconds(Doc::intAt(Doc::objectAt(element, "exam"), "time")), folder)
     , passed(passed)
 {
     const QJsonObject exam = Doc::objectAt(element, "exam");

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "widgets/LRich.h"
+
 class CourseHost;
 class QLabel;
 class WExam;
@@ -45,7 +47,7 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *timeLabel() const { return m_time; }   // nullptr without a duration
     QLabel *iconLabel() const { return m_icon; }
-    QLabel *descLabel() const { return m_desc; }   // nullptr for a blank description
+    LRich *descLabel() const { return m_desc; }    // nullptr for a blank description
     bool isCurrent() const { return m_current; }
 
     void SetCurrent(bool on);
@@ -61,9 +63,10 @@ public:
     static QString descriptionMarkup(const QString &desc, bool withMark);
 
 protected:
-    // `seconds` is the duration the time label shows.
+    // `seconds` is the duration the time label shows; `folder` is the course's storage
+    // folder, whose pictures the description may show.
     WContent(int kind, int number, const QJsonObject &element, WSegment *segment, WExam *gate,
-             CourseHost *host, int seconds);
+             CourseHost *host, int seconds, const QString &folder);
     void mouseReleaseEvent(QMouseEvent *event) override;
 
     CourseHost *host;
@@ -72,7 +75,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_time = nullptr;
     QLabel *m_icon = nullptr;
-    QLabel *m_desc = nullptr;
+    LRich *m_desc = nullptr;
     bool m_current = false;
 };
 
@@ -93,8 +96,9 @@ class WExam : public WContent
 {
     Q_OBJECT
 public:
+    // `folder` is the course's storage folder (for pictures of the description).
     WExam(int number, const QJsonObject &element, WSegment *segment, WExam *gate, bool passed,
-          CourseHost *host);
+          CourseHost *host, const QString &folder = QString());
 
     QJsonArray questions;
     int count = 0; // number of questions

@@ -8,6 +8,7 @@
 #include "store/CourseRows.h"
 #include "store/Settings.h"
 #include "widgets/Bidi.h"
+#include "widgets/LRich.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
@@ -49,9 +50,8 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
     nameLabel->setCursor(Qt::PointingHandCursor);
     nameLabel->setToolTip(searchName);
     column->addWidget(nameLabel);
-    descLabel = new QLabel(descMarkup(desc), this);
+    descLabel = new LRich(descMarkup(desc), path.isEmpty() ? QString() : Doc::pictureFolder(path), this);
     descLabel->setObjectName(QStringLiteral("desc"));
-    descLabel->setTextFormat(Qt::RichText);
     descLabel->setWordWrap(true);
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     descLabel->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +131,7 @@ void WCourse::ChangeStorage()
     if (chosen.isEmpty())
         return;
     path = chosen;
+    descLabel->setPictureFolder(Doc::pictureFolder(path));
     CourseRows::setPath(lid, cid, path);
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/LRich.h"
+
 class CourseHost;
 class QLabel;
 class QMenu;
@@ -23,7 +25,7 @@ public:
     QString searchName; // lower-case title
     QString searchDesc; // lower-case description
     QLabel *nameLabel = nullptr;
-    QLabel *descLabel = nullptr;
+    LRich *descLabel = nullptr;
 
     // The menu's rows; the caller owns the menu. Actions carry the keys "support", "show",
     // "change", "files" and "course" as their data.

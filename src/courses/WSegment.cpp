@@ -4,11 +4,13 @@
 #include "courses/IconTable.h"
 #include "resources/BuildSettings.h"
 #include "widgets/Bidi.h"
+#include "widgets/LRich.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QVBoxLayout>
 
 WSegHead::WSegHead(const QString &name, WSegment *segment)
@@ -45,7 +47,7 @@ void WSegHead::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
 }
 
-WSegment::WSegment(const QJsonObject &element)
+WSegment::WSegment(const QJsonObject &element, const QString &folder)
 {
     name = Doc::stringAt(element, "name");
     desc = Doc::stringAt(element, "desc");
@@ -62,13 +64,13 @@ WSegment::WSegment(const QJsonObject &element)
     bodyLayout->setContentsMargins(0, 7, 0, 7);
     bodyLayout->setSpacing(0);
     if (!WContent::isBlank(desc)) {
-        auto *label = new QLabel(WContent::descriptionMarkup(desc, false), body);
-        label->setObjectName(QStringLiteral("desc"));
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        label->setOpenExternalLinks(true);
-        label->setContentsMargins(15, 0, 15, 7);
-        bodyLayout->addWidget(label);
+        descLabel = new LRich(WContent::descriptionMarkup(desc, false),
+                              folder.isEmpty() ? QString() : Doc::pictureFolder(folder), body);
+        descLabel->setObjectName(QStringLiteral("desc"));
+        descLabel->setWordWrap(true);
+        connect(descLabel, &QLabel::linkActivated, this, [](const QString &link) { openExternal(QUrl(link)); });
+        descLabel->setContentsMargins(15, 0, 15, 7);
+        bodyLayout->addWidget(descLabel);
     }
     column->addWidget(body);
     setExpanded(false);

@@ -32,10 +32,12 @@ class WSegment : public WSearch
 {
     Q_OBJECT
 public:
-    explicit WSegment(const QJsonObject &element);
+    // `folder` is the course's storage folder (for pictures of the description).
+    explicit WSegment(const QJsonObject &element, const QString &folder = QString());
 
     QString name, desc; // as written
     WSegHead *head = nullptr;
+    LRich *descLabel = nullptr; // nullptr for a blank description
     QWidget *body = nullptr;
     QVBoxLayout *bodyLayout = nullptr;
     bool expanded = false;

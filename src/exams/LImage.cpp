@@ -1,19 +1,21 @@
 #include "exams/LImage.h"
 
+#include "widgets/PictureFile.h"
+
 #include <QPixmap>
 #include <QResizeEvent>
 
-LImage::LImage(const QString &path, QWidget *parent)
+LImage::LImage(const QString &folder, const QString &name, QWidget *parent)
     : QLabel(parent)
 {
     setObjectName(QStringLiteral("image"));
     setScaledContents(true);
     setMinimumSize(1, 1);
-    QPixmap picture;
-    if (!path.isEmpty() && picture.load(path)) {
+    const QImage picture = PictureFile::read(folder, name);
+    if (!picture.isNull()) {
         m_width = picture.width();
         m_height = picture.height();
-        setPixmap(picture);
+        setPixmap(QPixmap::fromImage(picture));
     }
 }
 

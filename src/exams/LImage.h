@@ -8,8 +8,10 @@ class LImage : public QLabel
 {
     Q_OBJECT
 public:
-    // A file that does not load leaves the label empty, with a size of 0 x 0 remembered.
-    explicit LImage(const QString &path, QWidget *parent = nullptr);
+    // The picture `name` of the picture folder `folder`, read as PictureFile allows. A
+    // picture that is missing or refused leaves the label empty, with a size of 0 x 0
+    // remembered.
+    LImage(const QString &folder, const QString &name, QWidget *parent = nullptr);
 
     int pictureWidth() const { return m_width; }
     int pictureHeight() const { return m_height; }

@@ -5,6 +5,7 @@
 #include "exams/WQuestion.h"
 #include "store/ItemMetas.h"
 #include "widgets/Bidi.h"
+#include "widgets/LRich.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -258,9 +259,9 @@ void MExam::build()
     auto *headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(20, 20, 20, 20);
     headColumn->setSpacing(0);
-    m_title = new QLabel(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>")
-                         + isolated(m_current->searchName) + QStringLiteral("</div>"), head);
-    m_title->setTextFormat(Qt::RichText);
+    m_title = new LRich(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>")
+                            + isolated(m_current->searchName) + QStringLiteral("</div>"),
+                        m_folder, head);
     m_title->setWordWrap(true);
     headColumn->addWidget(m_title);
     const QString rules = rulesText(m_passed, m_current->preq, m_mark, m_time, m_wait);

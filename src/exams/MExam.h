@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include "widgets/LRich.h"
+
 #include "courses/WContent.h"
 
 #include <functional>
@@ -54,7 +56,7 @@ public:
     QWidget *content() const { return m_content; }
     const QList<WQuestion *> &questions() const { return m_questions; }
     QLabel *clockLabel() const { return m_clockLabel; }
-    QLabel *titleLabel() const { return m_title; }
+    LRich *titleLabel() const { return m_title; }
     QLabel *rulesLabel() const { return m_rules; } // nullptr when no rule applies
     QWidget *questionBox() const { return m_box; }
     BLoad *startButton() const { return m_start; }
@@ -141,7 +143,7 @@ private:
     QLabel *m_clockLabel;
     QWidget *m_content = nullptr;
     QList<WQuestion *> m_questions;
-    QLabel *m_title = nullptr;
+    LRich *m_title = nullptr;
     QLabel *m_rules = nullptr;
     QWidget *m_box = nullptr;
     BLoad *m_end = nullptr;

@@ -1,8 +1,10 @@
 #include "exams/MText.h"
 
+#include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
 #include "courses/WContent.h"
 #include "widgets/Bidi.h"
+#include "widgets/RichText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -20,7 +22,9 @@
 
 MText::MText(QWidget *parent)
     : QTextBrowser(parent)
+    , m_page(new RichText(this))
 {
+    setDocument(m_page);
     setFrameShape(QFrame::NoFrame);
     setLayoutDirection(Qt::RightToLeft);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -75,12 +79,14 @@ void MText::ShowItem(QObject *item)
 void MText::Show(WText *row)
 {
     if (row)
-        Show(row->searchName, row->text);
+        Show(row->searchName, row->text, row->folder.isEmpty() ? QString() : Doc::pictureFolder(row->folder));
 }
 
-void MText::Show(const QString &title, const QString &html)
+void MText::Show(const QString &title, const QString &html, const QString &pictureFolder)
 {
     m_pictures.clear();
+    // Every page starts with a fresh budget of pictures.
+    m_page->setPictureFolder(pictureFolder);
     setHtml(QStringLiteral("<h2 style='text-align: center;'>") + isolated(title) + QStringLiteral("</h2>")
             + dropBreaks(html));
 

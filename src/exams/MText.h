@@ -1,5 +1,6 @@
 // The text viewer: a text page's title as a centred heading and its HTML below, every
-// picture fitted to the viewer's width, links handed to the system's browser.
+// picture fitted to the viewer's width, links handed to the system's browser. The page is
+// a RichText document: its pictures come from the course's picture folder only.
 //
 // installOverlays (exams/Overlays.h) connects WMain::textRequested -> ShowItem. User-interface
 // thread only.
@@ -9,6 +10,7 @@
 #include <QTextImageFormat>
 #include <QVector>
 
+class RichText;
 class WText;
 
 class MText : public QTextBrowser
@@ -26,9 +28,10 @@ public:
     explicit MText(QWidget *parent = nullptr);
 
     // Shows `title` (the row's lower-case title) and `html` (the row's prepared text, its
-    // picture addresses already turned into paths of the picture folder).
-    void Show(const QString &title, const QString &html);
+    // picture addresses already turned into paths of `pictureFolder`).
+    void Show(const QString &title, const QString &html, const QString &pictureFolder);
     const QVector<Picture> &pictures() const { return m_pictures; }
+    RichText *page() const { return m_page; }
 
     // Drops a line break that stands right before a preformatted block or a picture.
     static QString dropBreaks(QString html);
@@ -50,5 +53,6 @@ private:
     int naturalWidth(QTextImageFormat &format);
     void linkClicked(const QUrl &url);
 
+    RichText *m_page;
     QVector<Picture> m_pictures;
 };

@@ -3,10 +3,10 @@
 #include "courses/CourseDoc.h"
 #include "exams/LImage.h"
 #include "widgets/Bidi.h"
+#include "widgets/LRich.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -51,19 +51,16 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
 
     // The exam reads right to left; a question or an option in English keeps its own order
     // inside the isolate ("3. Which one?", not "?Which one .3").
-    m_text = new QLabel(QStringLiteral("<div>") + rtlMark
-                            + isolated(QString::number(number) + QStringLiteral(". ") + Doc::stringAt(question, "desc"))
-                            + QStringLiteral("</div>"),
-                        this);
-    m_text->setTextFormat(Qt::RichText);
+    m_text = new LRich(QStringLiteral("<div>") + rtlMark
+                           + isolated(QString::number(number) + QStringLiteral(". ") + Doc::stringAt(question, "desc"))
+                           + QStringLiteral("</div>"),
+                       folder, this);
     m_text->setWordWrap(true);
     column->addWidget(m_text);
 
-    // Only a plain name inside the picture folder: a document must not reach other files.
     const QString picture = Doc::stringAt(question, "img");
     if (!picture.isEmpty()) {
-        const QString path = Doc::isPlainFileName(picture) ? QDir(folder).filePath(picture) : QString();
-        m_image = new LImage(path, this);
+        m_image = new LImage(folder, picture, this);
         column->addWidget(m_image, 0, Qt::AlignCenter);
     }
 
@@ -87,10 +84,9 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
         radio->setFixedWidth(20);
         m_group->addButton(radio, k);
         line->addWidget(radio);
-        auto *label = new QLabel(QStringLiteral("<div>") + rtlMark + isolated(Doc::toString(options.at(k)))
-                                     + QStringLiteral("</div>"),
-                                 row);
-        label->setTextFormat(Qt::RichText);
+        auto *label = new LRich(QStringLiteral("<div>") + rtlMark + isolated(Doc::toString(options.at(k)))
+                                    + QStringLiteral("</div>"),
+                                folder, row);
         label->setWordWrap(true);
         if (k == 0)
             label->setObjectName(QStringLiteral("answer"));

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QWidget>
 
+#include "widgets/LRich.h"
+
 #include <array>
 #include <functional>
 
@@ -22,8 +24,8 @@ public:
     // A source of 32-bit random values; the system generator unless a test gives one.
     using Draw = std::function<quint32()>;
 
-    // Question `number` (from 1) of the question object `question`; its picture, when it
-    // names one, is the file of that name in `folder`.
+    // Question `number` (from 1) of the question object `question`; its pictures (the
+    // question's own and those its texts name) are files of `folder`, the picture folder.
     WQuestion(int number, const QJsonObject &question, const QString &folder, QWidget *parent = nullptr,
               const Draw &draw = Draw());
 
@@ -34,7 +36,7 @@ public:
     // Unchecks whatever is checked.
     void clear();
 
-    QLabel *textLabel() const { return m_text; }
+    LRich *textLabel() const { return m_text; }
     LImage *image() const { return m_image; } // nullptr without a picture
     // Grid cell (0 to 3, row-major) of option k; the order is fixed when the widget is made.
     int cellOf(int option) const { return m_cells[option]; }
@@ -49,7 +51,7 @@ protected:
 private:
     QByteArray m_id;
     QButtonGroup *m_group;
-    QLabel *m_text;
+    LRich *m_text;
     LImage *m_image = nullptr;
     std::array<int, 4> m_cells{};
     QHash<QObject *, QAbstractButton *> m_labels; // option label -> its radio button

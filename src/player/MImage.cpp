@@ -1,6 +1,7 @@
 #include "player/MImage.h"
 
-#include <QDir>
+#include "widgets/PictureFile.h"
+
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -16,18 +17,10 @@ void MImage::setFolder(const QString &folder)
     m_folder = folder;
 }
 
-bool MImage::isPlainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
 void MImage::setImage(const QString &name)
 {
-    QImage image;
-    // Names come from the course documents: only files of the picture folder itself.
-    if (isPlainName(name) && !m_folder.isEmpty())
-        image.load(QDir(m_folder).filePath(name));
+    // Names come from the course documents: only pictures of the picture folder itself.
+    const QImage image = PictureFile::read(m_folder, name);
     if (image.isNull()) {
         m_image = QImage();
         m_blurred = QImage();

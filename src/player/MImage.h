@@ -12,8 +12,8 @@ public:
     explicit MImage(QWidget *parent = nullptr);
 
     void setFolder(const QString &folder);
-    // Shows the folder's picture of that name; a name that is empty, has a folder part or
-    // does not load hides the overlay.
+    // Shows the folder's picture of that name; a name that is empty, has a folder part, or
+    // is no picture PictureFile may read hides the overlay.
     void setImage(const QString &name);
 
     const QImage &image() const { return m_image; }
@@ -23,8 +23,6 @@ public:
     static QRect backdropRect(int w, int h);
     static QRect pictureRect(int w, int h);
     static QImage blur(const QImage &image, qreal radius);
-    // A file name without any folder part.
-    static bool isPlainName(const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

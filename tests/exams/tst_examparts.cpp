@@ -310,7 +310,7 @@ void TestExamParts::pictureResize()
     QVERIFY(picture.save(path));
     QWidget parent;
     parent.resize(800, 800);
-    auto *image = new LImage(path, &parent);
+    auto *image = new LImage(m_dir.path(), QStringLiteral("resize.png"), &parent);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
     image->resize(width, 10);
