@@ -19,6 +19,8 @@ SCourse::SCourse(CourseHost *host, QWidget *parent)
 void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonArray &data,
                    const QStringList &passedExams)
 {
+    // A title is shown as written, even when it looks like markup.
+    title()->setTextFormat(Qt::PlainText);
     title()->setText(elideTitle(Doc::stringAt(info, "name")));
 
     if (QWidget *old = scrollArea()->takeWidget())

@@ -80,7 +80,9 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     m_title = new QLabel(directionMark() + isolated(elideTitle(QString::number(number) + QStringLiteral(". ") + name)),
                          header);
     m_title->setObjectName(QStringLiteral("name"));
-    m_title->setToolTip(name);
+    // A title is shown as written, even when it looks like markup.
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setToolTip(plainToolTip(name));
     row->addWidget(m_title);
     row->addStretch();
     if (shownSeconds != 0) {

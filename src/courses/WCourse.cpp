@@ -47,8 +47,10 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
     column->setSpacing(5);
     nameLabel = new QLabel(directionMark() + isolated(elideTitle(name)), this);
     nameLabel->setObjectName(QStringLiteral("name"));
+    // A title is shown as written, even when it looks like markup.
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setCursor(Qt::PointingHandCursor);
-    nameLabel->setToolTip(searchName);
+    nameLabel->setToolTip(plainToolTip(searchName));
     column->addWidget(nameLabel);
     descLabel = new LRich(descMarkup(desc), path.isEmpty() ? QString() : Doc::pictureFolder(path), this);
     descLabel->setObjectName(QStringLiteral("desc"));

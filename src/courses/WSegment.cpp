@@ -24,7 +24,9 @@ WSegHead::WSegHead(const QString &name, WSegment *segment)
     row->setSpacing(0);
     nameLabel = new QLabel(isolated(elideTitle(name)), this);
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setToolTip(name);
+    // A title is shown as written, even when it looks like markup.
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setToolTip(plainToolTip(name));
     row->addWidget(nameLabel);
     row->addStretch();
     arrow = new QLabel(this);

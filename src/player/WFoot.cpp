@@ -46,6 +46,9 @@ WFoot::WFoot(QWidget *parent)
     titles->setSpacing(0);
     m_title = new QLabel(this);
     m_chapter = new QLabel(this);
+    // Titles and chapter names come from course documents: shown as written, never as markup.
+    m_title->setTextFormat(Qt::PlainText);
+    m_chapter->setTextFormat(Qt::PlainText);
     m_chapter->hide();
     titles->addWidget(m_title);
     titles->addWidget(m_chapter);

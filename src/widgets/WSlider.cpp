@@ -6,6 +6,7 @@
 #include <QStyleOptionSlider>
 
 #include "resources/BuildSettings.h"
+#include "widgets/LRich.h"
 
 int SClickable::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                           QStyleHintReturn *returnData) const
@@ -126,8 +127,9 @@ bool WSlider::event(QEvent *event)
     if (event->type() == QEvent::ToolTip && !m_chapters.isEmpty()) {
         setToolTip(QStringLiteral(" "));
         const QString title = chapterAt(static_cast<QHelpEvent *>(event)->x());
+        // Chapter names come from course documents: shown as written, never as markup.
         if (!title.isEmpty())
-            setToolTip(title);
+            setToolTip(plainToolTip(title));
     }
     return QSlider::event(event);
 }

@@ -1,13 +1,15 @@
 // Course text on every surface that shows it: the course card, row and segment
-// descriptions, text pages, exam questions, options and titles, and the question and
-// media pictures. Pictures come only from the course's picture folder (the process's file
-// calls are watched).
+// descriptions, text pages, exam questions, options and titles, the question and media
+// pictures, and the titles of cards, rows, segments, the course page and the player bar.
+// Pictures come only from the course's picture folder (the process's file calls are
+// watched).
 #include "common/FileWatch.h"
 #include "common/PictureFixture.h"
 #include "courses/FakeHost.h"
 
 #include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
+#include "courses/SCourse.h"
 #include "courses/WCourse.h"
 #include "courses/WSegment.h"
 #include "exams/LImage.h"
@@ -15,10 +17,13 @@
 #include "exams/MText.h"
 #include "exams/WQuestion.h"
 #include "player/MImage.h"
+#include "player/WFoot.h"
 #include "store/Settings.h"
 #include "widgets/LRich.h"
+#include "widgets/WSlider.h"
 
 #include <QJsonDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -54,6 +59,8 @@ private slots:
     void surfaces();
     void pictureNames_data();
     void pictureNames();
+    void titles_data();
+    void titles();
 
 private:
     // The widget that shows `markup` on `surface`, inside a window of its own; the rows
@@ -90,6 +97,7 @@ void TestCourseText::init()
 void TestCourseText::cleanup()
 {
     setExternalOpener({});
+    QToolTip::hideText();
 }
 
 QString TestCourseText::nothingTouched() const
@@ -220,6 +228,83 @@ void TestCourseText::pictureNames()
             QCOMPARE(overlay.image().pixel(1, 1), PictureFixture::allowed);
     }
     QVERIFY2(nothingTouched().isEmpty(), qPrintable(nothingTouched()));
+}
+
+void TestCourseText::titles_data()
+{
+    QTest::addColumn<QString>("surface");
+    QTest::addColumn<QString>("name");
+    // Titles are elided to a few dozen characters: one picture each.
+    for (const char *surface : {"card title", "row title", "segment title", "course page title", "player title",
+                                "chapter title", "seek bar chapter"}) {
+        for (const char *name : {"<img src=ok.png> Piano", "<img src=/etc/hostname>", "<img src=/dev/zero>",
+                                 "<img src=../secret.png>"})
+            QTest::addRow("%s: %s", surface, name) << QString::fromLatin1(surface) << QString::fromLatin1(name);
+    }
+}
+
+void TestCourseText::titles()
+{
+    QFETCH(QString, surface);
+    QFETCH(QString, name);
+    // A name is text, whatever it looks like.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    QLabel *title = nullptr;
+    WSlider *seekBar = nullptr;
+    MediaItem media;
+    media.name = name;
+    media.durationMs = 100000;
+    media.chapters = {{name, 0}};
+    if (surface == QLatin1String("card title")) {
+        auto *card = new WCourse(&host, "l", "c", fixture.course(),
+                                 json(QJsonObject{{QStringLiteral("name"), name}}));
+        column->addWidget(card);
+        title = card->nameLabel;
+    } else if (surface == QLatin1String("row title")) {
+        auto *row = new WText(1, item("txt", name, QString()), nullptr, nullptr, fixture.course(), &host);
+        column->addWidget(row);
+        title = row->titleLabel();
+    } else if (surface == QLatin1String("segment title")) {
+        auto *segment = new WSegment(item("seg", name, QString()), fixture.course());
+        column->addWidget(segment);
+        title = segment->head->nameLabel;
+    } else if (surface == QLatin1String("course page title")) {
+        auto *page = new SCourse(&host);
+        page->Load(fixture.course(), QJsonObject{{QStringLiteral("name"), name}}, QJsonArray(), {});
+        column->addWidget(page);
+        title = page->title();
+    } else {
+        auto *foot = new WFoot;
+        foot->setMedia(&media);
+        foot->setPosition(1);
+        column->addWidget(foot);
+        title = surface == QLatin1String("chapter title") ? foot->chapterLabel() : foot->titleLabel();
+        if (surface == QLatin1String("seek bar chapter"))
+            seekBar = foot->seekBar();
+    }
+    QVERIFY(title);
+    showAndWait(&window);
+    const QImage shot = window.grab().toImage();
+    QVERIFY2(nothingTouched().isEmpty(), qPrintable(nothingTouched()));
+    QCOMPARE(PictureFixture::count(shot, PictureFixture::allowed), 0);
+    QCOMPARE(PictureFixture::count(shot, PictureFixture::forbidden), 0);
+    QVERIFY(title->text().contains(name));
+    // Its tooltip, when it has one, neither.
+    if (!title->toolTip().isEmpty()) {
+        QToolTip::showText(title->mapToGlobal(QPoint(2, 2)), title->toolTip(), title);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(nothingTouched().isEmpty(), qPrintable(nothingTouched()));
+    }
+    // The seek bar names the chapter under the mouse in a tooltip of its own.
+    if (seekBar) {
+        const QPoint at(3, seekBar->height() / 2);
+        QHelpEvent hover(QEvent::ToolTip, at, seekBar->mapToGlobal(at));
+        QApplication::sendEvent(seekBar, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(seekBar->chapterAt(at.x()) == name);
+        QVERIFY2(nothingTouched().isEmpty(), qPrintable(nothingTouched()));
+    }
 }
 
 QTEST_MAIN(TestCourseText)
