@@ -75,3 +75,15 @@ void setExternalOpener(std::function<bool(const QUrl &)> opener)
 {
     externalOpener() = std::move(opener);
 }
+
+bool mayLeaveProgram(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+}
+
+void openCourseLink(const QUrl &url)
+{
+    if (mayLeaveProgram(url))
+        openExternal(url);
+}

@@ -25,3 +25,9 @@ class QUrl;
 // Hands an address to the system (browser, file manager). Tests replace the opener.
 bool openExternal(const QUrl &url);
 void setExternalOpener(std::function<bool(const QUrl &)> opener);
+
+// Whether a link of course text may leave the program: web addresses and mail only. A
+// course is no place to open local files or start programs from.
+bool mayLeaveProgram(const QUrl &url);
+// Hands a link of course text to the system when it may leave the program.
+void openCourseLink(const QUrl &url);

@@ -101,7 +101,7 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
                            this);
         m_desc->setObjectName(QStringLiteral("desc"));
         m_desc->setWordWrap(true);
-        connect(m_desc, &QLabel::linkActivated, this, [](const QString &link) { openExternal(QUrl(link)); });
+        connect(m_desc, &QLabel::linkActivated, this, [](const QString &link) { openCourseLink(QUrl(link)); });
         m_desc->setContentsMargins(0, 5, 0, 0);
         m_desc->hide();
         column->addWidget(m_desc);

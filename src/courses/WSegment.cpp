@@ -70,7 +70,7 @@ WSegment::WSegment(const QJsonObject &element, const QString &folder)
                               folder.isEmpty() ? QString() : Doc::pictureFolder(folder), body);
         descLabel->setObjectName(QStringLiteral("desc"));
         descLabel->setWordWrap(true);
-        connect(descLabel, &QLabel::linkActivated, this, [](const QString &link) { openExternal(QUrl(link)); });
+        connect(descLabel, &QLabel::linkActivated, this, [](const QString &link) { openCourseLink(QUrl(link)); });
         descLabel->setContentsMargins(15, 0, 15, 7);
         bodyLayout->addWidget(descLabel);
     }

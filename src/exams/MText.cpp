@@ -53,21 +53,13 @@ QString MText::dropBreaks(QString html)
     return html.replace(breakBefore, QStringLiteral("<\\1"));
 }
 
-bool MText::opensOutside(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
-}
-
 void MText::linkClicked(const QUrl &url)
 {
     if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {
         scrollToAnchor(url.fragment());
         return;
     }
-    // A page is no place to start local programs or open local files from.
-    if (opensOutside(url))
-        openExternal(url);
+    openCourseLink(url);
 }
 
 void MText::ShowItem(QObject *item)

@@ -35,8 +35,6 @@ public:
 
     // Drops a line break that stands right before a preformatted block or a picture.
     static QString dropBreaks(QString html);
-    // Whether a link may go to the system: web addresses and mail only.
-    static bool opensOutside(const QUrl &url);
 
 public slots:
     void Show(WText *row);

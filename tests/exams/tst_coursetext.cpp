@@ -2,7 +2,7 @@
 // descriptions, text pages, exam questions, options and titles, the question and media
 // pictures, and the titles of cards, rows, segments, the course page and the player bar.
 // Pictures come only from the course's picture folder (the process's file calls are
-// watched).
+// watched), and a link leaves the program only for the web or mail.
 #include "common/FileWatch.h"
 #include "common/PictureFixture.h"
 #include "courses/FakeHost.h"
@@ -45,6 +45,18 @@ QJsonObject item(const char *type, const QString &name, const QString &desc)
                        {QStringLiteral("stat"), 1}};
 }
 
+// A point of the label over a link, found by asking the label.
+QPoint linkPoint(const LRich &label)
+{
+    for (int y = 0; y < label.height(); y += 2) {
+        for (int x = 0; x < label.width(); x += 2) {
+            if (!label.anchorAt(QPoint(x, y)).isEmpty())
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
 } // namespace
 
 class TestCourseText : public QObject
@@ -61,6 +73,9 @@ private slots:
     void pictureNames();
     void titles_data();
     void titles();
+    void links_data();
+    void links();
+    void cardLinksTakeNoClicks();
 
 private:
     // The widget that shows `markup` on `surface`, inside a window of its own; the rows
@@ -305,6 +320,75 @@ void TestCourseText::titles()
         QVERIFY(seekBar->chapterAt(at.x()) == name);
         QVERIFY2(nothingTouched().isEmpty(), qPrintable(nothingTouched()));
     }
+}
+
+void TestCourseText::links_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("leaves");
+    const struct {
+        const char *link;
+        bool leaves;
+    } links[] = {
+        {"https://example.com/page?a=1", true},
+        {"http://example.com/", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"mailto:teacher@example.com", true},
+        {"file:///etc/passwd", false},
+        {"file:notes.txt", false},
+        {"/usr/bin/xterm", false},
+        {"other.html", false},
+        {"javascript:alert(1)", false},
+        {"smb://host/share", false},
+        {"ftp://example.com/file", false},
+        {"data:text/html,hello", false},
+        {"x-scheme-handler:launch", false},
+    };
+    for (const char *surface : {"row description", "segment description"}) {
+        for (const auto &l : links)
+            QTest::addRow("%s: %s", surface, l.link) << QString::fromLatin1(surface) << QString::fromLatin1(l.link)
+                                                    << l.leaves;
+    }
+}
+
+void TestCourseText::links()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, link);
+    QFETCH(bool, leaves);
+    std::unique_ptr<QWidget> window = surface(
+        where, QStringLiteral("<p><a href=\"%1\">follow this link here</a> to read on.</p>").arg(link));
+    QVERIFY(window);
+    showAndWait(window.get());
+    auto *label = window->findChild<LRich *>(QStringLiteral("desc"));
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    const QPoint at = linkPoint(*label);
+    QVERIFY(at.x() >= 0);
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(opened.size(), leaves ? 1 : 0);
+    if (leaves)
+        QCOMPARE(opened.at(0), QUrl(link));
+    // A click on a link is no click on the row.
+    QVERIFY(host.opened.isEmpty());
+}
+
+void TestCourseText::cardLinksTakeNoClicks()
+{
+    // The card's description takes no clicks, links included: the click opens the course.
+    std::unique_ptr<QWidget> window = surface(QStringLiteral("course card"),
+                                              QStringLiteral("<p><a href='https://example.com/'>a link</a> "
+                                                             "and a <a href='file:///etc/passwd'>file</a></p>"));
+    QVERIFY(window);
+    showAndWait(window.get());
+    auto *card = window->findChild<WCourse *>();
+    QVERIFY(card);
+    const QPoint at = linkPoint(*card->descLabel);
+    QVERIFY(at.x() >= 0);
+    QTest::mouseClick(card->descLabel, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(host.courses.size(), 1);
 }
 
 QTEST_MAIN(TestCourseText)
