@@ -3,6 +3,7 @@
 #include "courses/DocLimits.h"
 #include "engine/MediaCheck.h"
 #include "engine/MediaItem.h"
+#include "widgets/PlainName.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -105,14 +106,7 @@ QByteArray shaAt(const QJsonArray &shas, int i)
 
 bool isPlainFileName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
-        return false;
-    // "C:name" is relative to a drive's current folder on Windows.
-    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
-        return false;
-    return true;
+    return ::isPlainFileName(name);
 }
 
 QString mediaFileName(const QByteArray &id, bool low)

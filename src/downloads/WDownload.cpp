@@ -10,6 +10,7 @@
 #include "engine/RangeFetch.h"
 #include "widgets/BButton.h"
 #include "widgets/Bidi.h"
+#include "widgets/LRich.h"
 #include "widgets/WLoad.h"
 
 WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const QByteArray &mid, int low,
@@ -25,7 +26,7 @@ WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const
 
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText); // names come from course documents
-    m_name->setToolTip(name);
+    m_name->setToolTip(plainToolTip(name));
     elideName();
     // The style sheet sets the label's font only once the row is shown.
     m_name->installEventFilter(this);

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include "widgets/PlainName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,12 +13,7 @@ namespace PictureFile {
 
 bool isPlainName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
-        return false;
-    // "C:name" is relative to a drive's current folder on Windows.
-    return !(name.size() >= 2 && name.at(1) == QLatin1Char(':'));
+    return isPlainFileName(name);
 }
 
 // Course pictures are photographs and drawings; vector formats are left out because they

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QUrl>
 
 #include <time.h>
@@ -193,6 +195,7 @@ void TestSDownloads::longNameIsElided_data()
                           << true;
     QTest::newRow("farsi long") << QString(80, QChar(0x0633)) << true;
     QTest::newRow("markup shown as text") << QStringLiteral("<b>B</b>") << false;
+    QTest::newRow("picture shown as text") << QStringLiteral("<img src=\"/dev/zero\">") << false;
 }
 
 void TestSDownloads::longNameIsElided()
@@ -201,7 +204,13 @@ void TestSDownloads::longNameIsElided()
     QFETCH(bool, cut);
     WDownload row(1, QueueFixture::id(1), QueueFixture::id(2), QueueFixture::id(3), 0, 10, name);
     const QString shown = row.nameLabel()->text();
-    QCOMPARE(row.nameLabel()->toolTip(), name);
+    // The tooltip shows the whole name as written; a name that looks like markup is escaped,
+    // so a tooltip never loads what a hostile name refers to.
+    const QString tip = row.nameLabel()->toolTip();
+    if (Qt::mightBeRichText(name))
+        QCOMPARE(QTextDocumentFragment::fromHtml(tip).toPlainText(), name);
+    else
+        QCOMPARE(tip, name);
     QCOMPARE(row.nameLabel()->textFormat(), Qt::PlainText);
     // The name, in its own direction: isolated whole, the ellipsis inside.
     QVERIFY(shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069)));
