@@ -1,7 +1,7 @@
 // An exam in progress and a text page as the user sees them: the application's style
 // sheet, fonts and Farsi tables on the X display. With CORVANTA_SHOT_DIR set the
 // pictures are also written there.
-#include "ExamFixture.h"
+#include "exams/ExamFixture.h"
 
 #include "app/Startup.h"
 #include "courses/CourseDoc.h"

@@ -1,7 +1,7 @@
 // The downloads page as the user sees it, with the application's style sheet, fonts and
 // tables on the X display: a queue with a row downloading, a failed row and waiting rows,
 // in English and Farsi. With CORVANTA_SHOT_DIR set the pictures are also written there.
-#include "QueueFixture.h"
+#include "downloads/QueueFixture.h"
 
 #include <QApplication>
 #include <QDir>
