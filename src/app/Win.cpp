@@ -111,11 +111,7 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     connect(m_media, &WMain::errorRequested, m_error, &MError::Show);
     // The exam and text overlays are placed as their tests place them; the exam's start
     // check and its results are the window's.
-    MExam *exams = installOverlays(m_media).exam;
-    connect(exams, &MExam::ExamDone, this, &Win::ExamDone);
-    exams->setStartCheck([this, exams](const QByteArray &payload, MExam::CheckDone done) {
-        m_home->request(m_lid, payload, exams, std::move(done));
-    });
+    installOverlays(m_media, this);
     // The side bar's pages, in this order: downloads, settings, course.
     m_downloads = new SDownloads;
     m_side->setPage(WSide::Downloads, m_downloads);
@@ -494,6 +490,11 @@ void Win::ExamDone(WExam *exam, const QByteArray &message)
     Upload(Outbox::ExamResult, message, false);
     if (exam && exam->passed)
         DbError(PassedExams::add(m_lid, m_cid, Doc::hexId(exam->itemId)));
+}
+
+void Win::StartCheck(const QByteArray &payload, QObject *context, CheckDone done)
+{
+    m_home->request(m_lid, payload, context, std::move(done));
 }
 
 void Win::Upload(int kind, const QByteArray &payload, bool storeOnly)

@@ -12,6 +12,7 @@
 #include "courses/WMedia.h"
 #include "courses/WatchedRanges.h"
 #include "engine/audio/SoundDevice.h"
+#include "exams/ExamHost.h"
 
 #include <QByteArray>
 #include <QFrame>
@@ -39,7 +40,7 @@ class WMain;
 class WSide;
 struct MediaItem;
 
-class Win : public QFrame, public CourseHost
+class Win : public QFrame, public CourseHost, public ExamHost
 {
     Q_OBJECT
 public:
@@ -70,9 +71,9 @@ public:
     void Rate(int step);
     void SetVolume(int value);
     bool ExamGuard();
-    // The exam overlay's result: the message goes to the home server; a passed exam joins
-    // the course's list of passed exams.
-    void ExamDone(WExam *exam, const QByteArray &message);
+    // The exam overlay (ExamHost).
+    void StartCheck(const QByteArray &payload, QObject *context, CheckDone done) override;
+    void ExamDone(WExam *exam, const QByteArray &message) override;
     void Images(const QJsonArray &data);
     void Upload(int kind, const QByteArray &payload, bool storeOnly);
 

@@ -1,10 +1,10 @@
 // The exam overlay: the exam's title and rules, a start button, the questions, a countdown
 // clock, the result and, after a failure, the time left until the next attempt.
 //
-// MExam knows nothing of the main window. installOverlays (exams/Overlays.h) connects
-// WMain::examRequested -> ShowItem and WMain::examFolder -> Folder; the main window adds
-//   - setStartCheck with HomeServer::request (the online start check);
-//   - ExamDone -> Win::ExamDone (queue the result message, record a pass).
+// MExam knows nothing of the program around it. installOverlays (exams/Overlays.h) connects
+// WMain::examRequested -> ShowItem and WMain::examFolder -> Folder, and hands the start check
+// and ExamDone to an ExamHost (exams/ExamHost.h), which queues the result message and records
+// a pass.
 // Everything runs on the user-interface thread; the store is the default database connection.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "widgets/LRich.h"
 
 #include "courses/WContent.h"
+#include "exams/ExamHost.h"
 
 #include <functional>
 
@@ -31,7 +32,7 @@ class MExam : public QScrollArea
 public:
     // The start check's answer: the network error code (0 = none) and the seconds the
     // server's "x-wait" header asks to wait (0 = the attempt may begin).
-    using CheckDone = std::function<void(int error, int wait)>;
+    using CheckDone = ExamHost::CheckDone;
     // Posts the start check for the exam whose 12 id bytes are `payload` and calls `done`
     // once with the outcome. May answer at once or later; a late answer for an exam that is
     // no longer shown is dropped.

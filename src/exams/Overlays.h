@@ -1,9 +1,10 @@
 // The exam and text overlays in the media area: made once, handed to WMain (which owns,
 // stacks and sizes them from then on) and connected to what WMain passes on. The program
-// and the tests place them through this one function; the main window then gives the exam
-// overlay its start check and takes its results.
+// and the tests place them through this one function; with a host, the exam overlay's start
+// check and its results go to it.
 #pragma once
 
+class ExamHost;
 class MExam;
 class MText;
 class WMain;
@@ -13,5 +14,6 @@ struct Overlays {
     MText *text = nullptr;
 };
 
-// After WMain::build.
-Overlays installOverlays(WMain *main);
+// After WMain::build. `host` must outlive the overlays; without one an online exam cannot
+// start (its check fails as a network error) and results go nowhere but MExam::ExamDone.
+Overlays installOverlays(WMain *main, ExamHost *host = nullptr);

@@ -4,6 +4,7 @@
 
 #include "courses/CourseDoc.h"
 #include "exams/BLoad.h"
+#include "exams/ExamHost.h"
 #include "exams/MExam.h"
 #include "exams/MText.h"
 #include "exams/Overlays.h"
@@ -41,6 +42,24 @@ private slots:
     void topClearsTitleBar();
     void floatingControlsNeverCover_data();
     void floatingControlsNeverCover();
+    void hostTakesCheckAndResults();
+};
+
+// Records what the exam overlay asks of the program.
+class RecordingHost : public ExamHost
+{
+public:
+    QList<QByteArray> checks;
+    QList<QObject *> contexts;
+    QList<CheckDone> answers;
+    QList<QPair<WExam *, QByteArray>> results;
+    void StartCheck(const QByteArray &payload, QObject *context, CheckDone done) override
+    {
+        checks.append(payload);
+        contexts.append(context);
+        answers.append(std::move(done));
+    }
+    void ExamDone(WExam *exam, const QByteArray &message) override { results.append({exam, message}); }
 };
 
 // Counts the wheel events that reach the media area itself.
@@ -364,6 +383,38 @@ void TestOverlays::floatingControlsNeverCover()
             break;
     }
     QVERIFY(positions > 5);
+}
+
+void TestOverlays::hostTakesCheckAndResults()
+{
+    // An online exam asks the host before it starts, with its id and the overlay as the
+    // check's context; the host's answer starts the attempt, and every attempt's result
+    // reaches the host.
+    WMain main;
+    main.resize(800, 450);
+    main.build();
+    RecordingHost host;
+    const Overlays overlays = installOverlays(&main, &host);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QString id = QStringLiteral("a0a1a2a3a4a5a6a7a8a9aaab");
+    auto row = examRow(ExamShape{2, 100, 0, 0, 0, 1, {}}, false, id);
+    main.showExam(row.get());
+    emit overlays.exam->startButton()->Clicked();
+    QCOMPARE(host.checks, QList<QByteArray>{QByteArray::fromHex(id.toLatin1())});
+    QCOMPARE(host.contexts, QList<QObject *>{overlays.exam});
+    QVERIFY(!row->active);
+    host.answers.first()(0, 0);
+    QVERIFY(row->active);
+
+    overlays.exam->questions().at(0)->group()->button(0)->click();
+    overlays.exam->questions().at(1)->group()->button(1)->click();
+    emit overlays.exam->endButton()->Clicked();
+    QCOMPARE(host.results.size(), 1);
+    QCOMPARE(host.results.first().first, row.get());
+    QCOMPARE(host.results.first().second,
+             MExam::resultMessage(QByteArray::fromHex(id.toLatin1()), overlays.exam->questions()));
+    QVERIFY(!row->passed);
 }
 
 QTEST_MAIN(TestOverlays)
