@@ -1,4 +1,5 @@
-// What the course pages ask of the main window. Win implements it; tests give a recorder.
+// What the course pages ask of the program. The course controller implements it; tests give
+// a recorder.
 #pragma once
 
 #include <QByteArray>

@@ -50,7 +50,7 @@ public:
     // the names of the data document.
     void fetchPictures(const QString &storageFolder, const QJsonObject &info, const QJsonArray &data,
                        QObject *context = nullptr, Done coursePicture = {});
-    // The data document's pictures alone (the main window's Images step).
+    // The data document's pictures alone (the course controller's Images step).
     void fetchImages(const QString &storageFolder, const QJsonArray &data);
 
     // Requests that have not ended yet.

@@ -2,11 +2,11 @@
 // thread and owns the entries (one WDownload row each, in queue order), the store access,
 // the daily download window, the pause state and the worker with its thread.
 //
-// How the main window uses it:
+// How the main window and the course controller use it:
 //   auto *downloads = new SDownloads;               // after the store is open
 //   side->setPage(WSide::Downloads, downloads);
 //   connect(downloads->backButton(), &QPushButton::clicked, side, &WSide::openCoursesPage);
-//   connect(downloads, &SDownloads::dbError, ...Win::DbError);
+//   connect(downloads, &SDownloads::dbError, ...the store error dialog);
 //   "Add to Download List":  downloads->Add(lid, cid, row->id, low, low ? row->lowSize : row->size, row->name)
 //   before the player opens a media item: downloads->Pause(true, row->id)   (may wait for the worker)
 //   after the player closed it:           downloads->Pause(false, {})
@@ -85,7 +85,7 @@ public:
     QLabel *offNotice() const { return m_off; }
 
 signals:
-    // Reading the queue from the store failed (for Win::DbError); emitted from the event
+    // Reading the queue from the store failed (for the store error dialog); emitted from the event
     // loop right after construction, so a connection made after `new` receives it.
     void dbError(const QSqlError &error);
 

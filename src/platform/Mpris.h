@@ -1,6 +1,6 @@
 // The media player on the session bus (org.mpris.MediaPlayer2.Corvanta), so that the
 // keyboard's media keys and the desktop's media widgets control the player. It reports
-// what the main window tells it and asks the main window, by signal, to act.
+// what the playback session tells it and asks the player, by signal, to act.
 //
 // User-interface thread only. Without a session bus, or with the name taken by another
 // running instance, nothing is registered and the signals never fire.

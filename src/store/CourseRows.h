@@ -1,7 +1,7 @@
 // The library: rows of the store's `courses` table, one per course key (`lid`, `cid`, 12
 // bytes each), with its info and data documents (JSON text) and its storage folder. Read by
-// the courses page, the main window and the download queue; written by the import, the
-// courses page's card menu and the main window when a course opens.
+// the courses page, the course controller and the download queue; written by the import, the
+// courses page's card menu and the course controller when a course opens.
 // Operations whose callers report failures hand back the error; the others are unchecked.
 // User-interface thread only.
 #pragma once

@@ -95,8 +95,8 @@ public:
     bool unsupported() const { return m_unsupported; }
 
 signals:
-    // 1: a newer version exists. 550: this version is no longer supported; the main window
-    // shows the error overlay of that kind and hides the side bar.
+    // 1: a newer version exists. 550: this version is no longer supported; the course
+    // controller shows the error overlay of that kind and hides the side bar.
     void versionNotice(int kind);
 
 private:

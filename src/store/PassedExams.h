@@ -1,5 +1,5 @@
 // The exams a learner has passed, per course (`lid`, `cid`), in the store's `passed` table.
-// The course page marks them passed; the main window adds one when an exam is passed.
+// The course page marks them passed; the course controller adds one when an exam is passed.
 // User-interface thread only.
 #pragma once
 

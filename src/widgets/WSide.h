@@ -9,7 +9,7 @@
 // and the page buttons connect to the slots below (see connectPages in the pages' owner):
 //   courses page: downloads button -> openDownloads, settings button -> openSettings
 //   downloads and settings pages: back button -> openCoursesPage
-//   course page: back button -> closeCourse (emits closeCourseRequested for Win::CloseCourse)
+//   course page: back button -> closeCourse (emits closeCourseRequested: the course closes)
 #pragma once
 
 #include <QFrame>
@@ -50,7 +50,7 @@ signals:
                          const QStringList &passedExams);
     // The media area goes idle (WMain::showIdle) before the downloads or settings page opens.
     void idleRequested();
-    // The course page's back button: Win::CloseCourse(0, 0, "").
+    // The course page's back button: the course closes (CourseController::CloseCourse).
     void closeCourseRequested();
 
 private:

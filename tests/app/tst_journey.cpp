@@ -4,6 +4,8 @@
 // outbox the watched-ranges message, and opening the lesson again resumes there.
 #include "platform/BusFixture.h"
 
+#include "app/CourseController.h"
+#include "app/PlaybackSession.h"
 #include "app/Win.h"
 #include "common/MediaFixtures.h"
 #include "courses/CourseDoc.h"
@@ -104,7 +106,7 @@ WMedia *TestJourney::openLesson(Win &win)
     if (win.coursesPage()->cards().isEmpty())
         return nullptr;
     QTest::mouseClick(win.coursesPage()->cards().first(), Qt::LeftButton);
-    if (!win.isCourseOpen() || win.coursePage()->rows().size() != 1)
+    if (!win.controller()->isCourseOpen() || win.coursePage()->rows().size() != 1)
         return nullptr;
     auto *row = qobject_cast<WMedia *>(win.coursePage()->rows().first());
     QTest::mouseClick(row, Qt::LeftButton);
@@ -120,62 +122,63 @@ void TestJourney::journey()
     {
         auto *sound = new CaptureSoundDevice;
         Win win{std::unique_ptr<SoundDevice>(sound)};
+        PlaybackSession &lesson = *win.controller()->session();
         QVERIFY(QTest::qWaitForWindowExposed(&win));
         // On a real display the pin becomes a request to the window manager.
         QVERIFY(Platform::setAlwaysOnTop(&win, true));
         QVERIFY(Platform::setAlwaysOnTop(&win, false));
         WMedia *row = openLesson(win);
         QVERIFY(row);
-        QCOMPARE(win.current(), row);
+        QCOMPARE(win.controller()->current(), row);
         QVERIFY(row->isCurrent());
 
         // Pictures reach the surface while it plays.
         QTRY_VERIFY_WITH_TIMEOUT(win.media()->surface() && win.media()->surface()->heldFrame(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(win.isPlaying(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(win.watched().lastPosition() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson.isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson.watched().lastPosition() >= 2, 20000);
 
         // The desktop's play/pause toggles it.
         if (!bus->address().isEmpty()) {
-            QVERIFY(win.mpris()->isRegistered());
+            QVERIFY(lesson.mpris()->isRegistered());
             callPlayer(QStringLiteral("PlayPause"));
-            QTRY_VERIFY_WITH_TIMEOUT(!win.isPlaying(), 10000);
-            QCOMPARE(win.mpris()->playbackStatus(), QStringLiteral("Paused"));
+            QTRY_VERIFY_WITH_TIMEOUT(!lesson.isPlaying(), 10000);
+            QCOMPARE(lesson.mpris()->playbackStatus(), QStringLiteral("Paused"));
             callPlayer(QStringLiteral("PlayPause"));
-            QTRY_VERIFY_WITH_TIMEOUT(win.isPlaying(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(lesson.isPlaying(), 10000);
         }
 
         // Space pauses; with ppause, leaving the window pauses and coming back plays, also
         // when the user had paused.
         QTest::keyClick(&win, Qt::Key_Space);
-        QVERIFY(!win.isPlaying());
+        QVERIFY(!lesson.isPlaying());
         Settings::get().ppause = true;
         QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
         QApplication::sendEvent(&win, &activate);
-        QVERIFY(win.isPlaying());
+        QVERIFY(lesson.isPlaying());
         QApplication::sendEvent(&win, &deactivate);
-        QVERIFY(!win.isPlaying());
+        QVERIFY(!lesson.isPlaying());
         QApplication::sendEvent(&win, &activate);
-        QVERIFY(win.isPlaying());
+        QVERIFY(lesson.isPlaying());
         Settings::get().ppause = false;
 
         // Right jumps ten seconds on.
-        const int before = win.watched().lastPosition();
+        const int before = lesson.watched().lastPosition();
         QTest::keyClick(&win, Qt::Key_Right);
-        QTRY_VERIFY_WITH_TIMEOUT(win.watched().rangeStart() >= before + 9, 20000);
-        const int landed = win.watched().rangeStart();
+        QTRY_VERIFY_WITH_TIMEOUT(lesson.watched().rangeStart() >= before + 9, 20000);
+        const int landed = lesson.watched().rangeStart();
         QVERIFY(landed <= before + 11);
-        QTRY_VERIFY_WITH_TIMEOUT(win.watched().lastPosition() >= landed + 6, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(lesson.watched().lastPosition() >= landed + 6, 20000);
 
         // Closing the course closes the item.
-        WatchedRanges copy = win.watched();
+        WatchedRanges copy = lesson.watched();
         stored = copy.lastPosition();
         expected = copy.take();
         QVERIFY(!expected.isEmpty());
         win.coursePage()->backButton()->click();
-        QVERIFY(!win.isCourseOpen());
-        QCOMPARE(win.current(), nullptr);
+        QVERIFY(!win.controller()->isCourseOpen());
+        QCOMPARE(win.controller()->current(), nullptr);
         // Reports still queued may have moved the position by a second.
-        QCOMPARE(win.watched().lastPosition(), 0);
+        QCOMPARE(lesson.watched().lastPosition(), 0);
     }
 
     // The position of the lesson and the watched ranges, byte for byte.
@@ -206,11 +209,12 @@ void TestJourney::journey()
     // Opening it again resumes at the stored position.
     {
         Win win{std::make_unique<CaptureSoundDevice>()};
+        PlaybackSession &lesson = *win.controller()->session();
         QVERIFY(QTest::qWaitForWindowExposed(&win));
         QVERIFY(openLesson(win));
-        QTRY_VERIFY_WITH_TIMEOUT(win.watched().rangeStart() > 0, 20000);
-        QVERIFY2(qAbs(win.watched().rangeStart() - position) <= 1,
-                 qPrintable(QStringLiteral("%1 %2").arg(win.watched().rangeStart()).arg(position)));
+        QTRY_VERIFY_WITH_TIMEOUT(lesson.watched().rangeStart() > 0, 20000);
+        QVERIFY2(qAbs(lesson.watched().rangeStart() - position) <= 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(lesson.watched().rangeStart()).arg(position)));
         win.close();
     }
 }

@@ -3,6 +3,8 @@
 // that its caller reports the failure where the program reports store errors (the "DB %1
 // Error." dialog) or swallows it where results are not checked, and leaves nothing half
 // done. Rows with nothing failing show that the same observation sees the working case.
+#include "app/CourseController.h"
+#include "app/PlaybackSession.h"
 #include "app/Win.h"
 #include "common/MediaFixtures.h"
 #include "courses/SCourse.h"
@@ -225,18 +227,18 @@ int TestStoreFailures::run(Caller caller)
         return listed == win->coursesPage()->isVisible() ? win->coursesPage()->cards().size() : -1;
     }
     case Caller::CourseOpen: {
-        win->Course(lid, cid);
+        win->controller()->Course(lid, cid);
         if (!win->coursePage()->isVisible())
             return 0;
         auto *exam = qobject_cast<WExam *>(win->coursePage()->rows().value(1));
         return exam ? (exam->passed ? 1 : 2) : -1;
     }
     case Caller::QueueAdd: {
-        win->Course(lid, cid);
+        win->controller()->Course(lid, cid);
         auto *tone = qobject_cast<WMedia *>(win->coursePage()->rows().value(0));
         if (!tone)
             return -1;
-        win->AddDownload(tone, false);
+        win->controller()->AddDownload(tone, false);
         // The page, its empty notice and the table agree.
         const int entries = win->downloads()->rows().size();
         const bool noticeShown = !win->downloads()->emptyNotice()->isHidden();
@@ -265,22 +267,22 @@ int TestStoreFailures::resume()
     bool seeked = false;
     // Ends with this call, so reports still queued afterwards go nowhere.
     QObject listener;
-    connect(win->decoder(), &Decoder::Playing, &listener, [&](int second, bool wasSeek) {
+    connect(win->controller()->session()->decoder(), &Decoder::Playing, &listener, [&](int second, bool wasSeek) {
         if (first < 0 && second >= 0) {
             first = second;
             seeked = wasSeek;
         }
     }, Qt::QueuedConnection);
-    win->Course(QByteArray::fromHex(lidHex), QByteArray::fromHex(cidHex));
+    win->controller()->Course(QByteArray::fromHex(lidHex), QByteArray::fromHex(cidHex));
     auto *tone = qobject_cast<WMedia *>(win->coursePage()->rows().value(0));
     if (!tone)
         return -1;
-    win->OpenItem(tone);
+    win->controller()->OpenItem(tone);
     QElapsedTimer waited;
     waited.start();
     while (first < 0 && waited.elapsed() < 20000)
         QTest::qWait(20);
-    win->StopItem(true, true);
+    win->controller()->StopItem(true, true);
     if (seeked && qAbs(first - storedSecond) <= 1)
         return 1;
     return first == 0 && !seeked ? 0 : -1;

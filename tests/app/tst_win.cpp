@@ -1,6 +1,8 @@
 // The main window offscreen: the layout switch, the wheel, the speed warning, refused
 // openings and the gate, a course gone from the store, the window's own exam and text
 // overlays, and the close sequence.
+#include "app/CourseController.h"
+#include "app/PlaybackSession.h"
 #include "app/Win.h"
 #include "platform/AlwaysOnTop.h"
 
@@ -249,8 +251,8 @@ void TestWin::gateAndCurrentRow()
 {
     addCourse(R"([{"type":"exm","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaaa","name":"A","exam":{"preq":1}},)"
               R"({"type":"seg","stat":1,"name":"S"},{"type":"txt","stat":1,"_id":"bbbbbbbbbbbbbbbbbbbbbbbb","name":"B"}])");
-    win->Course(lidBytes, cidBytes);
-    QVERIFY(win->isCourseOpen());
+    win->controller()->Course(lidBytes, cidBytes);
+    QVERIFY(win->controller()->isCourseOpen());
     QVERIFY(win->coursePage()->isVisible());
     const QList<WContent *> rows = win->coursePage()->rows();
     QCOMPARE(rows.size(), 2);
@@ -261,34 +263,34 @@ void TestWin::gateAndCurrentRow()
     QSignalSpy errors(win->media(), &WMain::errorRequested);
 
     // The gate is not passed: kind 5, nothing current, the gate remembered.
-    win->OpenItem(text);
+    win->controller()->OpenItem(text);
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.last().at(0).toInt(), 5);
     QVERIFY(win->errorOverlay()->isVisible());
     QCOMPARE(win->errorOverlay()->messageLabel()->text(), QStringLiteral("App Exam."));
-    QCOMPARE(win->current(), nullptr);
-    QCOMPARE(win->gateExam(), exam);
+    QCOMPARE(win->controller()->current(), nullptr);
+    QCOMPARE(win->controller()->gateExam(), exam);
     QVERIFY(!text->isCurrent());
 
     // "Go to Exam" opens the gate.
     win->errorOverlay()->examButton()->click();
-    QCOMPARE(win->current(), exam);
+    QCOMPARE(win->controller()->current(), exam);
     QVERIFY(exam->isCurrent());
     QCOMPARE(exams.count(), 1);
 
     // Opening the current row again does nothing.
-    win->OpenItem(exam);
+    win->controller()->OpenItem(exam);
     QCOMPARE(exams.count(), 1);
     QVERIFY(exam->isCurrent());
 
     // Once passed, the text opens; its segment expands and holds it.
     exam->passed = true;
-    win->OpenItem(text);
-    QCOMPARE(win->current(), text);
+    win->controller()->OpenItem(text);
+    QCOMPARE(win->controller()->current(), text);
     QVERIFY(!exam->isCurrent());
     QCOMPARE(texts.count(), 1);
     QVERIFY(text->segment->expanded);
-    win->OpenItem(text);
+    win->controller()->OpenItem(text);
     QCOMPARE(texts.count(), 1);
 }
 
@@ -299,20 +301,20 @@ void TestWin::gateChain()
               R"({"type":"txt","stat":1,"_id":"cccccccccccccccccccccccc"}])");
     // F is passed, A is not: G opens, F stays closed behind A.
     QVERIFY(!PassedExams::add(lidBytes, cidBytes, QStringLiteral("ffffffffffffffffffffffff")).isValid());
-    win->Course(lidBytes, cidBytes);
+    win->controller()->Course(lidBytes, cidBytes);
     const QList<WContent *> rows = win->coursePage()->rows();
-    win->OpenItem(rows.at(2));
-    QCOMPARE(win->current(), rows.at(2));
-    win->OpenItem(rows.at(1));
-    QCOMPARE(win->current(), nullptr);
-    QCOMPARE(win->gateExam(), rows.at(0));
+    win->controller()->OpenItem(rows.at(2));
+    QCOMPARE(win->controller()->current(), rows.at(2));
+    win->controller()->OpenItem(rows.at(1));
+    QCOMPARE(win->controller()->current(), nullptr);
+    QCOMPARE(win->controller()->gateExam(), rows.at(0));
     QCOMPARE(win->errorOverlay()->messageLabel()->text(), QStringLiteral("App Exam."));
 }
 
 void TestWin::courseGone()
 {
-    win->Course(lidBytes, cidBytes);
-    QVERIFY(!win->isCourseOpen());
+    win->controller()->Course(lidBytes, cidBytes);
+    QVERIFY(!win->controller()->isCourseOpen());
     QVERIFY(win->errorOverlay()->isVisible());
     QCOMPARE(win->errorOverlay()->messageLabel()->text(), QStringLiteral("This course is no longer in the library."));
     QVERIFY(!win->errorOverlay()->foot()->isVisible());
@@ -328,9 +330,9 @@ void TestWin::courseOpens()
     QVERIFY(win->coursesPage()->Load());
     QCOMPARE(win->coursesPage()->cards().size(), 1);
     QTest::mouseClick(win->coursesPage()->cards().first(), Qt::LeftButton);
-    QVERIFY(win->isCourseOpen());
-    QCOMPARE(win->lid(), lidBytes);
-    QCOMPARE(win->courseFolder(), courseDir.path());
+    QVERIFY(win->controller()->isCourseOpen());
+    QCOMPARE(win->controller()->lid(), lidBytes);
+    QCOMPARE(win->controller()->courseFolder(), courseDir.path());
     QVERIFY(QFileInfo(Doc::pictureFolder(courseDir.path())).isDir());
     QVERIFY(win->coursePage()->isVisible());
     QVERIFY(win->coursesPage()->isHidden());
@@ -340,19 +342,19 @@ void TestWin::courseOpens()
     QVERIFY(qAbs(q.value(0).toLongLong() - QDateTime::currentMSecsSinceEpoch()) < 60000);
     // A second open while one is open does nothing; the back button closes it.
     win->coursePage()->backButton()->click();
-    QVERIFY(!win->isCourseOpen());
+    QVERIFY(!win->controller()->isCourseOpen());
     QTRY_VERIFY(win->coursesPage()->isVisible());
 }
 
 void TestWin::downloadsAndFiles()
 {
     addCourse(R"([{"type":"vid","stat":1,"cdn":[1],"_id":"cccccccccccccccccccccccc","name":"Scales","size":[900,300]}])");
-    win->Course(lidBytes, cidBytes);
+    win->controller()->Course(lidBytes, cidBytes);
     auto *media = qobject_cast<WMedia *>(win->coursePage()->rows().first());
     QVERIFY(media);
     QSqlQuery().exec(QStringLiteral("DELETE FROM downloads"));
-    win->AddDownload(media, true);
-    win->AddDownload(media, true); // already queued
+    win->controller()->AddDownload(media, true);
+    win->controller()->AddDownload(media, true); // already queued
     QSqlQuery q(QStringLiteral("SELECT lid, cid, mid, low, size, name FROM downloads"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toByteArray(), lidBytes);
@@ -369,7 +371,7 @@ void TestWin::downloadsAndFiles()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
-    win->RemoveFiles(media);
+    win->controller()->RemoveFiles(media);
     QVERIFY(!QFile::exists(media->filePath(false)));
     QVERIFY(!QFile::exists(media->filePath(true)));
     QVERIFY(QFile::exists(QDir(courseDir.path()).filePath(QStringLiteral("notes.txt"))));
@@ -407,19 +409,19 @@ void TestWin::closeWritesSettings()
 void TestWin::closeRefusedDuringExam()
 {
     addCourse(R"([{"type":"exm","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaaa"},{"type":"txt","stat":1}])");
-    win->Course(lidBytes, cidBytes);
+    win->controller()->Course(lidBytes, cidBytes);
     auto *exam = qobject_cast<WExam *>(win->coursePage()->rows().first());
-    win->OpenItem(exam);
+    win->controller()->OpenItem(exam);
     exam->active = true;
     win->close();
     QVERIFY(win->isVisible());
     QCOMPARE(dialogs, 1);
     QCOMPARE(lastMessage, QStringLiteral("<div>Exam Active.</div>"));
     // Neither another item nor the back button leaves the exam.
-    win->OpenItem(win->coursePage()->rows().at(1));
-    QCOMPARE(win->current(), exam);
-    win->CloseCourse(0, 0, QString());
-    QVERIFY(win->isCourseOpen());
+    win->controller()->OpenItem(win->coursePage()->rows().at(1));
+    QCOMPARE(win->controller()->current(), exam);
+    win->controller()->CloseCourse(0, 0, QString());
+    QVERIFY(win->controller()->isCourseOpen());
     QCOMPARE(dialogs, 3);
     QCOMPARE(configValue(QStringLiteral("pgain")), QString());
 }
@@ -446,7 +448,7 @@ void TestWin::overlaysAreTheWindows()
     };
 
     QVERIFY(!PassedExams::list(lidBytes, cidBytes).contains(examId));
-    win->Course(lidBytes, cidBytes);
+    win->controller()->Course(lidBytes, cidBytes);
     const QList<WContent *> rows = win->coursePage()->rows();
     QCOMPARE(rows.size(), 2);
     auto *exam = qobject_cast<WExam *>(rows.at(0));
@@ -454,7 +456,7 @@ void TestWin::overlaysAreTheWindows()
     auto *exams = qobject_cast<MExam *>(win->media()->overlay(WMain::Exam));
     QVERIFY(exams);
     QTRY_COMPARE(exams->folder(), Doc::pictureFolder(courseDir.path()));
-    win->OpenItem(exam);
+    win->controller()->OpenItem(exam);
     QCOMPARE(exams->current(), exam);
     QVERIFY(exams->isVisible());
 
@@ -477,7 +479,7 @@ void TestWin::overlaysAreTheWindows()
 
     auto *text = qobject_cast<MText *>(win->media()->overlay(WMain::Text));
     QVERIFY(text);
-    win->OpenItem(rows.at(1));
+    win->controller()->OpenItem(rows.at(1));
     QVERIFY(text->isVisible());
     QVERIFY2(text->toPlainText().contains(QStringLiteral("notes")), qPrintable(text->toPlainText()));
 }
@@ -487,8 +489,8 @@ void TestWin::overlaysAreTheWindows()
 void TestWin::examClearsTheFloatingBars()
 {
     addCourse(R"([{"type":"exm","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaaa"}])");
-    win->Course(lidBytes, cidBytes);
-    win->OpenItem(win->coursePage()->rows().first());
+    win->controller()->Course(lidBytes, cidBytes);
+    win->controller()->OpenItem(win->coursePage()->rows().first());
     auto *exam = qobject_cast<QAbstractScrollArea *>(win->media()->overlay(WMain::Exam));
     QVERIFY(exam);
     QVERIFY(exam->isVisible());

@@ -1,0 +1,275 @@
+#include "app/CourseController.h"
+
+#include "app/PlaybackSession.h"
+#include "app/StoreErrors.h"
+#include "courses/CourseDoc.h"
+#include "courses/CourseFiles.h"
+#include "courses/MError.h"
+#include "courses/PictureFetch.h"
+#include "courses/WContent.h"
+#include "courses/WMedia.h"
+#include "downloads/SDownloads.h"
+#include "engine/audio/SoundDevice.h"
+#include "player/WMain.h"
+#include "store/CourseRows.h"
+#include "store/HomeServer.h"
+#include "store/Outbox.h"
+#include "store/PassedExams.h"
+#include "widgets/WDialog.h"
+#include "widgets/WSide.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+
+CourseController::CourseController(const Parts &parts, std::unique_ptr<SoundDevice> sound, QObject *parent)
+    : QObject(parent)
+    , m_window(parts.window)
+    , m_media(parts.media)
+    , m_side(parts.side)
+    , m_error(parts.error)
+    , m_downloads(parts.downloads)
+{
+    m_session = new PlaybackSession(m_window, m_media, m_downloads, std::move(sound), this);
+    connect(m_session, &PlaybackSession::rangesWatched, this,
+            [this](const QByteArray &itemId, const QVector<WatchedRanges::Range> &ranges, bool storeOnly) {
+                Upload(Outbox::WatchedRanges, Outbox::watchedRanges(itemId, ranges), storeOnly);
+            });
+    connect(m_session, &PlaybackSession::sideWanted, this, &CourseController::revealSide);
+    connect(m_session, &PlaybackSession::failed, this, &CourseController::onFailed);
+    connect(m_session, &PlaybackSession::stopRequested, this, [this] { StopItem(false, false); });
+    connectErrorOverlay();
+
+    // Home server: messages left from earlier runs go first, then the version check.
+    HomeServer::trustExtraAuthorities();
+    m_home = new HomeServer(this);
+    m_outbox = new Outbox(m_home, this);
+    m_pictures = new PictureFetch(m_home, this);
+    connect(m_home, &HomeServer::versionNotice, this, &CourseController::onVersionNotice);
+    m_outbox->resendStored();
+    m_home->checkVersion();
+}
+
+CourseController::~CourseController()
+{
+    // The decoder's threads end before anything that receives their reports.
+    delete m_session;
+    m_session = nullptr;
+}
+
+void CourseController::connectErrorOverlay()
+{
+    connect(m_error, &MError::retry, this, [this] {
+        if (m_currentMedia)
+            OpenItem(m_currentMedia);
+    });
+    connect(m_error, &MError::redownload, this, [this] {
+        if (!m_currentMedia)
+            return;
+        RemoveFiles(m_currentMedia);
+        OpenItem(m_currentMedia);
+    });
+    connect(m_error, &MError::exam, this, [this] {
+        if (m_exam)
+            OpenItem(m_exam);
+    });
+}
+
+bool CourseController::ReportDbError(const QSqlError &error)
+{
+    return StoreErrors::report(error, m_window);
+}
+
+void CourseController::ShowCourses()
+{
+    m_side->showCourses();
+}
+
+void CourseController::EndLoading()
+{
+    QApplication::restoreOverrideCursor();
+    m_side->setEnabled(true);
+    QApplication::processEvents();
+}
+
+void CourseController::revealSide()
+{
+    m_side->show();
+    m_media->setSideOpen(true);
+}
+
+void CourseController::Course(const QByteArray &lid, const QByteArray &cid)
+{
+    if (m_courseOpen)
+        return;
+    m_courseOpen = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_side->setEnabled(false);
+    m_media->onLoading(0, QString());
+    QApplication::processEvents();
+
+    CourseRow row;
+    QSqlError error;
+    const bool found = CourseRows::read(lid, cid, &row, &error);
+    if (error.isValid()) {
+        // The dialog's reset is the way out.
+        ReportDbError(error);
+        return;
+    }
+    if (!found) {
+        // Removed meanwhile (another instance, the import tool): say so and list again.
+        m_courseOpen = false;
+        EndLoading();
+        // The notices the controller shows keep the window's translation context.
+        m_media->showError(2, 0, QCoreApplication::translate("Win", "This course is no longer in the library."));
+        m_side->showCourses();
+        return;
+    }
+    m_lid = lid;
+    m_cid = cid;
+    m_courseFolder = row.path;
+    const QJsonObject info = Doc::parseInfo(row.info);
+    const QJsonArray data = Doc::parseData(row.data);
+    QDir(m_courseFolder).mkpath(QStringLiteral("data"));
+    m_session->setCourse(m_courseFolder, remoteMediaBase(lid, cid));
+
+    QSqlError passedError;
+    const QStringList passed = PassedExams::list(lid, cid, &passedError);
+    m_side->showCourse(m_courseFolder, info, data, passed);
+    EndLoading();
+    ReportDbError(passedError);
+
+    const QString pictures = Doc::pictureFolder(m_courseFolder);
+    m_pictures->fetch(pictures, Doc::stringAt(info, "img"), this, [this, pictures](const QString &name, bool) {
+        m_media->prepare(name, pictures);
+    });
+    Images(data);
+
+    CourseRows::setLastOpened(lid, cid, QDateTime::currentMSecsSinceEpoch());
+}
+
+void CourseController::Images(const QJsonArray &data)
+{
+    m_pictures->fetchImages(m_courseFolder, data);
+}
+
+void CourseController::OpenItem(WContent *row)
+{
+    if (!row || row == m_current || m_session->busy() || ExamGuard())
+        return;
+    StopItem(false, false);
+    m_media->onLoading(0, QString());
+
+    m_exam = row->gate;
+    if (m_exam && !m_exam->passed) {
+        m_media->showError(5, 0, QString());
+        return;
+    }
+    m_current = row;
+    row->SetCurrent(true);
+    if (auto *media = qobject_cast<WMedia *>(row)) {
+        // The download queue leaves this file alone while it plays (Downloads page).
+        m_currentMedia = media;
+        m_session->begin(media);
+    } else if (auto *exam = qobject_cast<WExam *>(row)) {
+        m_exam = exam;
+        m_media->showExam(row);
+    } else {
+        m_media->showText(row);
+    }
+}
+
+void CourseController::StopItem(bool keepScreen, bool shuttingDown)
+{
+    m_session->Play(0);
+    if (!keepScreen)
+        m_media->showPicture();
+    if (!m_current)
+        return;
+    m_current->SetCurrent(false);
+    if (qobject_cast<WMedia *>(m_current.data()))
+        m_session->end(shuttingDown);
+    m_current = nullptr;
+    m_exam = nullptr;
+    m_session->updatePower();
+}
+
+void CourseController::CloseCourse(int code, int detail, const QString &text)
+{
+    if (!m_courseOpen || (code == 0 && ExamGuard()))
+        return;
+    StopItem(true, false);
+    m_courseOpen = false;
+    QApplication::processEvents();
+    if (code != 0)
+        m_media->showError(code, detail, text);
+    else
+        m_media->showIdle();
+    revealSide();
+    m_side->showCourses();
+}
+
+void CourseController::Shutdown()
+{
+    StopItem(true, true);
+    m_session->storeControls();
+}
+
+bool CourseController::ExamGuard()
+{
+    if (!m_exam || !m_exam->active)
+        return false;
+    auto *dialog = new WDialog(m_window);
+    dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->setMessage(QCoreApplication::translate("Win", "Exam Active."), true);
+    return true;
+}
+
+void CourseController::StartCheck(const QByteArray &payload, QObject *context, CheckDone done)
+{
+    m_home->request(m_lid, payload, context, std::move(done));
+}
+
+void CourseController::ExamDone(WExam *exam, const QByteArray &message)
+{
+    Upload(Outbox::ExamResult, message, false);
+    if (exam && exam->passed)
+        ReportDbError(PassedExams::add(m_lid, m_cid, Doc::hexId(exam->itemId)));
+}
+
+void CourseController::Upload(int kind, const QByteArray &payload, bool storeOnly)
+{
+    m_outbox->upload(kind, m_lid, m_cid, payload, storeOnly);
+}
+
+void CourseController::AddDownload(WMedia *row, bool low)
+{
+    if (!row)
+        return;
+    const qint64 size = low ? row->lowSize : row->MediaItem::size;
+    m_downloads->Add(m_lid, m_cid, row->itemId, low ? 1 : 0, size, row->name);
+}
+
+void CourseController::RemoveFiles(WMedia *row)
+{
+    if (!row)
+        return;
+    if (row == m_currentMedia)
+        StopItem(false, false);
+    CourseFiles::removeMedia(m_courseFolder, row->itemId);
+}
+
+void CourseController::onFailed(int code, int detail, const QString &text)
+{
+    StopItem(false, false);
+    revealSide();
+    m_media->showError(code, detail, text);
+}
+
+void CourseController::onVersionNotice(int kind)
+{
+    m_media->showError(kind, 0, QString());
+    // An unsupported version opens no course.
+    if (kind == 550)
+        m_side->hide();
+}

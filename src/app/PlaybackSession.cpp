@@ -1,0 +1,247 @@
+#include "app/PlaybackSession.h"
+
+#include "courses/CourseDoc.h"
+#include "courses/WMedia.h"
+#include "downloads/SDownloads.h"
+#include "engine/Decoder.h"
+#include "engine/audio/SoundDevice.h"
+#include "platform/Mpris.h"
+#include "platform/PowerInhibit.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "resources/BuildSettings.h"
+#include "store/ItemMetas.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "widgets/WDialog.h"
+#include "widgets/WSlider.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// What an opening takes from the settings record, read when the item is played.
+Decoder::Options decoderOptions(const Settings &s)
+{
+    Decoder::Options o;
+    o.vlow = s.vlow;
+    o.vgpu = s.vgpu;
+    o.vquality = s.vquality;
+    o.aamp = s.aamp;
+    o.pcache = s.pcache;
+    o.audio.device = s.adevice;
+    o.audio.mono = s.amono;
+    o.audio.rate = s.arate;
+    o.audio.sample = s.asample;
+    return o;
+}
+
+} // namespace
+
+PlaybackSession::PlaybackSession(QWidget *window, WMain *media, SDownloads *downloads,
+                                 std::unique_ptr<SoundDevice> sound, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_media(media)
+    , m_downloads(downloads)
+{
+    // The decoder and its reports.
+    m_decoder = std::make_unique<Decoder>(std::move(sound));
+    qRegisterMetaType<MediaItem *>("MediaItem*");
+    qRegisterMetaType<AVFrame *>("AVFrame*");
+    connect(m_decoder.get(), &Decoder::Paint, m_media, &WMain::onPaint);
+    connect(m_decoder.get(), &Decoder::Loading, m_media, &WMain::onLoading);
+    connect(m_decoder.get(), &Decoder::Started, this, &PlaybackSession::onStarted);
+    connect(m_decoder.get(), &Decoder::Downloading, m_media->foot()->seekBar(), &WSlider::setAvailable);
+    connect(m_decoder.get(), &Decoder::Playing, this, &PlaybackSession::onPlaying);
+    connect(m_decoder.get(), &Decoder::Error, this, &PlaybackSession::onError);
+    m_decoder->setSize(m_media->size() * m_window->devicePixelRatioF());
+
+    // The desktop's media controls and the power requests.
+    m_mpris = new Mpris(QString::fromLatin1(Build::appName), this);
+    m_power = new PowerInhibit(QString::fromLatin1(Build::appName), this);
+    connect(m_mpris, &Mpris::playPauseRequested, this, [this] {
+        if (Play(-1))
+            emit activationRequested();
+    });
+    connect(m_mpris, &Mpris::playRequested, this, [this] { Play(1); });
+    connect(m_mpris, &Mpris::pauseRequested, this, [this] { Play(0); });
+    connect(m_mpris, &Mpris::stopRequested, this, &PlaybackSession::stopRequested);
+    connect(m_mpris, &Mpris::raiseRequested, this, &PlaybackSession::raiseRequested);
+
+    connectControls();
+}
+
+PlaybackSession::~PlaybackSession()
+{
+    // The decoder's threads end before the widgets that receive their reports.
+    m_decoder.reset();
+}
+
+void PlaybackSession::connectControls()
+{
+    WFoot *foot = m_media->foot();
+    connect(foot, &WFoot::playClicked, this, [this] { Play(-1); });
+    connect(foot, &WFoot::seek, this, [this](int v) { m_decoder->seek(v, 0); });
+    connect(foot->gain(), &WGain::valueChanged, this, &PlaybackSession::SetVolume);
+    connect(foot->rate(), &WRate::valueChanged, this, &PlaybackSession::Rate);
+
+    // The stored volume and speed reach the decoder through the handlers; a control that
+    // already shows the value emits nothing, so the handler runs once more for it.
+    const Settings &settings = Settings::get();
+    const int gain = settings.pgain, rate = settings.prate;
+    foot->gain()->step(gain, false);
+    SetVolume(foot->gain()->value());
+    foot->rate()->step(rate, false);
+    Rate(foot->rate()->value());
+}
+
+void PlaybackSession::setCourse(const QString &folder, const QString &remoteBase)
+{
+    m_decoder->setCourse(folder, remoteBase);
+}
+
+bool PlaybackSession::busy() const
+{
+    return m_decoder->pending() > 1;
+}
+
+void PlaybackSession::begin(WMedia *item)
+{
+    m_item = item;
+    m_positionKnown = false;
+    m_opening = false;
+    // The queue closes this file first if it is downloading it.
+    m_downloads->Pause(true, item->itemId);
+    m_mpris->setTrack(item->name, item->durationMs, Doc::hexId(item->itemId));
+    const Settings &settings = Settings::get();
+    // Without pcont every item starts from its beginning.
+    const int resume = settings.pcont ? ItemMetas::resumeSecond(item->itemId) : 0;
+    m_decoder->play(item, resume, decoderOptions(settings));
+}
+
+void PlaybackSession::end(bool shuttingDown)
+{
+    WMedia *item = m_item;
+    // Without any position report the opening failed before it began: the stored position
+    // stays as it was.
+    if (item && m_positionKnown)
+        ItemMetas::storeResumeSecond(item->itemId, m_watched.lastPosition());
+    const QVector<WatchedRanges::Range> ranges = m_watched.take();
+    m_positionKnown = false;
+    m_media->foot()->setPosition(0);
+    if (item && !ranges.isEmpty())
+        emit rangesWatched(item->itemId, ranges, shuttingDown);
+    m_opening = false;
+    m_decoder->stop(shuttingDown);
+    m_downloads->Pause(false, QByteArray());
+    m_mpris->setTrack(QString(), 0, QString());
+    m_mpris->setStatus(Mpris::Stopped);
+    m_item = nullptr;
+}
+
+bool PlaybackSession::Play(int state)
+{
+    if (!m_decoder)
+        return false;
+    m_media->tick(true);
+    m_playing = m_decoder->setPlaying(state);
+    m_media->foot()->setPlaying(m_playing);
+    updatePower();
+    return m_playing;
+}
+
+void PlaybackSession::updatePower()
+{
+    if (!m_power || !m_mpris)
+        return;
+    const bool mediaOpen = m_item;
+    const bool video = mediaOpen && m_item->video;
+    m_power->set(PowerInhibit::forPlayback(m_playing && mediaOpen, video));
+    m_mpris->setStatus(!mediaOpen ? Mpris::Stopped : m_playing ? Mpris::Playing : Mpris::Paused);
+}
+
+void PlaybackSession::Rate(int step)
+{
+    Settings &settings = Settings::get();
+    settings.prate = step;
+    const double speed = (step + 5) / 10.0;
+    m_decoder->setRate(speed);
+    m_media->foot()->rate()->setLabel(QString::asprintf("%01.1fx", speed));
+    if (!settings.pratea && step > 5 && !m_rateWarning) {
+        // The window's notice, in the window's translation context.
+        m_rateWarning = new WDialog(m_window);
+        m_rateWarning->addButton(QCoreApplication::translate("Win", "Understand"),
+                                 [] { Store::writeSetting(QStringLiteral("pratea"), true); });
+        m_rateWarning->setMessage(QCoreApplication::translate("Win", "Rate Computation."), true);
+    }
+}
+
+void PlaybackSession::SetVolume(int value)
+{
+    Settings::get().pgain = value;
+    m_decoder->setVolume(value / 100.0);
+}
+
+void PlaybackSession::SeekBy(int seconds)
+{
+    m_decoder->seek(m_watched.lastPosition() + seconds, seconds < 0 ? 1 : 16);
+}
+
+void PlaybackSession::setTargetSize(QSize size)
+{
+    m_decoder->setSize(size);
+}
+
+void PlaybackSession::WindowFocus(bool active)
+{
+    if (Settings::get().ppause)
+        Play(active ? 1 : 0);
+}
+
+void PlaybackSession::storeControls()
+{
+    Store::writeSetting(QStringLiteral("prate"), Settings::get().prate);
+    Store::writeSetting(QStringLiteral("pgain"), Settings::get().pgain);
+}
+
+void PlaybackSession::onStarted(MediaItem *item, int width, int height)
+{
+    // A report about an item that was closed meanwhile is old news.
+    if (!m_opening || !m_item || item != static_cast<MediaItem *>(m_item.data()))
+        return;
+    m_media->begin(item, width, height);
+}
+
+void PlaybackSession::onPlaying(int second, bool seeked)
+{
+    // Reports are queued: after an item stops, or while the next one waits for its opening
+    // (announced by -1), reports of the earlier opening may still come and are dropped.
+    if (!m_item)
+        return;
+    if (second == -1) {
+        m_opening = true;
+        m_watched = WatchedRanges();
+        m_positionKnown = false;
+    }
+    if (!m_opening)
+        return;
+    if (second < 0) {
+        Play(second == -1 ? 1 : 0);
+        emit sideWanted();
+        return;
+    }
+    m_positionKnown = true;
+    m_watched.report(second, seeked);
+    m_media->foot()->setPosition(second);
+}
+
+void PlaybackSession::onError(int code, int detail, const QString &text)
+{
+    // An error of an opening that was stopped meanwhile is old news.
+    if (!m_opening)
+        return;
+    emit failed(code, detail, text);
+}

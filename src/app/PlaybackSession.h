@@ -1,0 +1,124 @@
+// The lesson that plays: the one decoder and its reports, play and pause, speed, volume and
+// seeking, the watched ranges and the stored position of the media item, the download
+// queue's pause around it, and what the desktop hears of it (its media controls and the
+// power requests).
+//
+// The course controller begins and ends the media items; the bars' controls are connected
+// here, and the window's keys and mouse reach play, seek and the size through the calls
+// below. What needs the course or the window goes out as a signal: the watched ranges to the
+// outbox, a failed opening, the desktop's Stop, Raise and a media key that started playback.
+//
+// Everything here runs on the user-interface thread. Decoder reports arrive queued from the
+// decoder's threads; a report is trusted only while the item it is about is still the one
+// begun here, and, for an opening, only once that opening has announced itself (-1).
+#pragma once
+
+#include "courses/WMedia.h"
+#include "courses/WatchedRanges.h"
+#include "engine/audio/SoundDevice.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class Decoder;
+class Mpris;
+class PowerInhibit;
+class SDownloads;
+class WDialog;
+class WMain;
+struct MediaItem;
+
+class PlaybackSession : public QObject
+{
+    Q_OBJECT
+public:
+    // Dialogs open over `window`; `media` is built (its control bar exists). Without a sound
+    // device the decoder uses the platform's output. The stored volume and speed step are
+    // applied to their controls here, so they reach the decoder through the handlers.
+    PlaybackSession(QWidget *window, WMain *media, SDownloads *downloads, std::unique_ptr<SoundDevice> sound,
+                    QObject *parent = nullptr);
+    // The decoder's threads end first.
+    ~PlaybackSession() override;
+
+    // The open course's media folder and remote media base.
+    void setCourse(const QString &folder, const QString &remoteBase);
+    // Plays `item`: the download queue lets go of its file (waiting for the queue's worker
+    // when it is writing that file), the desktop is told the track, and the decoder queues the
+    // opening, from the stored position when pcont is on.
+    void begin(WMedia *item);
+    // The item stops: its position is stored (unless no position was ever reported), the
+    // watched ranges go out through rangesWatched, the decoder stops (waiting for its thread
+    // when shuttingDown) and the download queue runs again.
+    void end(bool shuttingDown);
+    // The media item begun and not yet ended; nullptr between items.
+    WMedia *item() const { return m_item; }
+    // More than one opening is still queued: no new item may be begun.
+    bool busy() const;
+
+    // A PlayRequest (play, pause, toggle); returns the playing flag.
+    bool Play(int state);
+    // Speed step of the speed control: (step + 5) / 10 times; above 5 warns once.
+    void Rate(int step);
+    // Volume control value, 0 to 100.
+    void SetVolume(int value);
+    // From the last reported second, backwards for negative seconds.
+    void SeekBy(int seconds);
+    // The media area's size in device pixels.
+    void setTargetSize(QSize size);
+    // The window gained or lost the focus: with ppause the lesson plays or pauses with it.
+    void WindowFocus(bool active);
+    // Writes the speed step and the volume, kept in the settings record during the run.
+    void storeControls();
+    // The power request and the desktop's playback status for the state now.
+    void updatePower();
+
+    bool isPlaying() const { return m_playing; }
+    const WatchedRanges &watched() const { return m_watched; }
+    Decoder *decoder() const { return m_decoder.get(); }
+    Mpris *mpris() const { return m_mpris; }
+    PowerInhibit *power() const { return m_power; }
+
+signals:
+    // The ranges watched of an item that stopped, for the outbox; storeOnly while shutting down.
+    void rangesWatched(const QByteArray &itemId, const QVector<WatchedRanges::Range> &ranges, bool storeOnly);
+    // An opening began or the media ended: the side bar comes back.
+    void sideWanted();
+    // The opening of the item failed: the decoder's code, detail and text.
+    void failed(int code, int detail, const QString &text);
+    // The desktop's media controls asked to stop.
+    void stopRequested();
+    // The media key started playback: the window comes forward.
+    void activationRequested();
+    // The desktop's media controls asked to show the window.
+    void raiseRequested();
+
+private:
+    void connectControls();
+    void onStarted(MediaItem *item, int width, int height);
+    void onPlaying(int second, bool seeked);
+    void onError(int code, int detail, const QString &text);
+
+    QWidget *m_window;
+    WMain *m_media;
+    SDownloads *m_downloads;
+
+    // User-interface thread only.
+    bool m_playing = false;
+    bool m_opening = false;       // the decoder began the item's opening (-1)
+    bool m_positionKnown = false; // a position report came for the item
+    // Rows live as long as the course page's build; the pointer clears itself when the
+    // page's next build deletes them.
+    QPointer<WMedia> m_item;
+    QPointer<WDialog> m_rateWarning;
+    WatchedRanges m_watched;
+
+    Mpris *m_mpris = nullptr;
+    PowerInhibit *m_power = nullptr;
+    std::unique_ptr<Decoder> m_decoder; // stopped and deleted first in the destructor
+};
