@@ -1,0 +1,395 @@
+// The course controller on its own parts, without the window: the media area with its error
+// and exam overlays, the side bar with the course page, and the download queue. Opening an
+// item and the ways it is refused, the stop and close sequences with what they write, and the
+// watched-ranges message as the home server receives it.
+//
+// The media row's file is missing and every download host is a closed loopback port, so its
+// opening stays waiting for data after announcing itself: the decoder is busy for as long as
+// a test needs, and the position reports are the test's own.
+#include "app/CourseController.h"
+#include "app/PlaybackSession.h"
+
+#include "courses/IconTable.h"
+#include "courses/MError.h"
+#include "courses/SCourse.h"
+#include "courses/WContent.h"
+#include "courses/WMedia.h"
+#include "downloads/SDownloads.h"
+#include "engine/Decoder.h"
+#include "engine/audio/NullSoundDevice.h"
+#include "exams/Overlays.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "resources/Resources.h"
+#include "store/HomeServer.h"
+#include "store/HomeTestServer.h"
+#include "store/ItemMetas.h"
+#include "store/Outbox.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "widgets/WDialog.h"
+#include "widgets/WSide.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray lid = QByteArray::fromHex("0a0a0a0a0a0a0a0a0a0a0a0a");
+const QByteArray cid = QByteArray::fromHex("0b0b0b0b0b0b0b0b0b0b0b0b");
+const char mediaHex[] = "a1a2a3a4a5a6a7a8a9aaabac";
+const char textHex[] = "b1b2b3b4b5b6b7b8b9babbbc";
+const char examHex[] = "c1c2c3c4c5c6c7c8c9cacbcc";
+const char gatedHex[] = "d1d2d3d4d5d6d7d8d9dadbdc";
+constexpr int storedSecond = 7; // the media row's position before the test
+
+// The parts the controller drives, wired as the window wires them.
+struct Rig {
+    QWidget window;
+    WMain *media = nullptr;
+    WSide *side = nullptr;
+    MError *error = nullptr;
+    SDownloads *downloads = nullptr;
+    SCourse *page = nullptr;
+    std::unique_ptr<CourseController> controller; // goes first: its decoder's threads end before the parts
+
+    Rig()
+    {
+        window.resize(900, 600);
+        media = new WMain(&window);
+        media->resize(600, 400);
+        media->build();
+        error = new MError;
+        media->setOverlay(WMain::Error, error);
+        QObject::connect(media, &WMain::errorRequested, error, &MError::Show);
+        side = new WSide(&window);
+        downloads = new SDownloads;
+        side->setPage(WSide::Downloads, downloads);
+        controller = std::make_unique<CourseController>(
+            CourseController::Parts{&window, media, side, error, downloads}, std::make_unique<NullSoundDevice>());
+        installOverlays(media, controller.get());
+        page = new SCourse(controller.get());
+        side->setPage(WSide::Course, page);
+        QObject::connect(side, &WSide::courseRequested, page, &SCourse::Load);
+    }
+
+    PlaybackSession *session() const { return controller->session(); }
+    WContent *row(const char *hex) const { return page->row(QByteArray::fromHex(hex)); }
+    // As the decoder reports a position.
+    void report(int second, bool seeked = false) const { emit session()->decoder()->Playing(second, seeked); }
+    void play(int from, int to) const
+    {
+        for (int second = from; second <= to; ++second)
+            report(second);
+    }
+};
+
+enum class Refusal { None, CurrentRow, BusyDecoder, ActiveExam, GateNotPassed };
+enum class Ending { ItemStops, WindowCloses, NothingReported };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Refusal)
+Q_DECLARE_METATYPE(Ending)
+
+class TestCourseController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openItem_data();
+    void openItem();
+    void stopSequence_data();
+    void stopSequence();
+    void watchedRangesMessage();
+
+private:
+    QString configValue(const QString &key);
+    QList<QByteArray> uploads();
+    QList<QByteArray> posted();
+    // Opens the media row and waits until its opening has announced itself.
+    bool openMedia();
+
+    QTemporaryDir storeDir, courseDir, certDir;
+    HomeTestServer home;
+    std::unique_ptr<Rig> rig;
+    QStringList notices; // messages of the dialogs opened
+};
+
+void TestCourseController::initTestCase()
+{
+    corvantaInitResources();
+    QVERIFY(storeDir.isValid() && courseDir.isValid() && certDir.isValid());
+    QVERIFY(Store::open(storeDir.path()));
+    qputenv("CORVANTA_DOWNLOAD_HOSTS", "127.0.0.%1:9");
+    QString cert, key, error;
+    QVERIFY2(HomeTestServer::makeCertificate(certDir.path(), "home", &cert, &key, &error), qPrintable(error));
+    qputenv("CORVANTA_CA_CERTS", cert.toLocal8Bit());
+    QCOMPARE(HomeServer::trustExtraAuthorities(), QString());
+    QVERIFY(home.start(cert, key));
+    qputenv("CORVANTA_HOME_HOST", home.host().toLatin1());
+    fillIconTable();
+}
+
+void TestCourseController::init()
+{
+    for (const char *table : {"courses", "downloads", "metas", "passed", "uploads"})
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+    QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM configs WHERE key <> 'ver'")));
+    Store::loadSettings();
+    notices.clear();
+    WDialog::setAnswer([this](WDialog *dialog) { notices << dialog->body()->property("text").toString(); });
+
+    // A video whose file is not there, a text, an exam that gates the text after it.
+    const QJsonArray data{
+        QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", mediaHex}, {"name", "Scales"}, {"time", 600000},
+                    {"size", QJsonArray{1000000, 0}}, {"cdn", QJsonArray{1}}},
+        QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", textHex}, {"name", "Notes"}},
+        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", examHex}, {"name", "Quiz"}, {"exam", QJsonObject{{"preq", 1}}}},
+        QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", gatedHex}, {"name", "After"}}};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, data, path) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(QStringLiteral(R"({"name":"Piano"})"));
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(courseDir.path());
+    QVERIFY(q.exec());
+    ItemMetas::storeResumeSecond(QByteArray::fromHex(mediaHex), storedSecond);
+
+    rig = std::make_unique<Rig>();
+    rig->controller->Course(lid, cid);
+    QVERIFY(rig->controller->isCourseOpen());
+    QCOMPARE(rig->page->rows().size(), 4);
+    // The version check's request, answered with nothing to say.
+    QTRY_VERIFY(!home.requests().isEmpty());
+    home.clearRequests();
+}
+
+void TestCourseController::cleanup()
+{
+    rig.reset();
+    WDialog::setAnswer({});
+    home.clearRequests();
+}
+
+QString TestCourseController::configValue(const QString &key)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT val FROM configs WHERE key = ?"));
+    q.addBindValue(key);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+QList<QByteArray> TestCourseController::uploads()
+{
+    QList<QByteArray> bodies;
+    QSqlQuery q(QStringLiteral("SELECT body FROM uploads ORDER BY id"));
+    while (q.next())
+        bodies << q.value(0).toByteArray();
+    return bodies;
+}
+
+QList<QByteArray> TestCourseController::posted()
+{
+    QList<QByteArray> bodies;
+    for (const HomeTestServer::Request &request : home.requests()) {
+        if (request.method == "POST")
+            bodies << request.body;
+    }
+    return bodies;
+}
+
+bool TestCourseController::openMedia()
+{
+    rig->controller->OpenItem(rig->row(mediaHex));
+    // The opening's first report (-1) starts playback; nothing follows while it waits for data.
+    QElapsedTimer waited;
+    waited.start();
+    while (!rig->session()->isPlaying() && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    return rig->session()->isPlaying() && rig->controller->current() == rig->row(mediaHex);
+}
+
+void TestCourseController::openItem_data()
+{
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("current");    // the current row afterwards, empty for none
+    QTest::addColumn<int>("kind");              // the error overlay's kind afterwards, 0 for none
+    QTest::addColumn<QStringList>("notices");
+
+    const QByteArray text(textHex), exam(examHex), media(mediaHex), gated(gatedHex);
+    QTest::newRow("opens") << Refusal::None << text << text << 0 << QStringList();
+    QTest::newRow("the current row") << Refusal::CurrentRow << text << text << 0 << QStringList();
+    QTest::newRow("a busy decoder") << Refusal::BusyDecoder << text << media << 0 << QStringList();
+    QTest::newRow("an active exam") << Refusal::ActiveExam << text << exam << 0
+                                    << QStringList{QStringLiteral("<div>Exam Active.</div>")};
+    QTest::newRow("gate not passed") << Refusal::GateNotPassed << gated << QByteArray() << 5 << QStringList();
+}
+
+void TestCourseController::openItem()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, current);
+    QFETCH(int, kind);
+    QFETCH(QStringList, notices);
+
+    CourseController *controller = rig->controller.get();
+    WContent *row = rig->row(target.constData());
+    QVERIFY(row);
+    switch (refusal) {
+    case Refusal::None:
+    case Refusal::GateNotPassed:
+        break;
+    case Refusal::CurrentRow:
+        controller->OpenItem(row);
+        break;
+    case Refusal::BusyDecoder:
+        QVERIFY(openMedia());
+        // A second opening queued behind the waiting one.
+        rig->session()->decoder()->play(qobject_cast<WMedia *>(rig->row(mediaHex)), 0, Decoder::Options());
+        QVERIFY(rig->session()->busy());
+        break;
+    case Refusal::ActiveExam: {
+        auto *exam = qobject_cast<WExam *>(rig->row(examHex));
+        controller->OpenItem(exam);
+        QCOMPARE(controller->current(), exam);
+        exam->active = true;
+        break;
+    }
+    }
+    const WContent *before = controller->current();
+    QSignalSpy texts(rig->media, &WMain::textRequested);
+    QSignalSpy errors(rig->media, &WMain::errorRequested);
+
+    controller->OpenItem(row);
+
+    QCOMPARE(controller->current(), current.isEmpty() ? nullptr : rig->row(current.constData()));
+    QCOMPARE(row->isCurrent(), controller->current() == row);
+    if (before && before != controller->current())
+        QVERIFY(!before->isCurrent());
+    // Only an opening shows the text; a refusal leaves what was shown.
+    QCOMPARE(texts.count(), refusal == Refusal::None ? 1 : 0);
+    QCOMPARE(errors.count(), kind ? 1 : 0);
+    if (kind) {
+        QCOMPARE(errors.first().at(0).toInt(), kind);
+        QVERIFY(!rig->error->isHidden());
+        QCOMPARE(rig->error->messageLabel()->text(), QStringLiteral("App Exam."));
+        // The overlay's exam button goes to the gate.
+        QCOMPARE(controller->gateExam(), rig->row(examHex));
+    }
+    QCOMPARE(this->notices, notices);
+    if (refusal == Refusal::BusyDecoder)
+        QVERIFY(rig->session()->item());
+    if (refusal == Refusal::ActiveExam)
+        qobject_cast<WExam *>(rig->row(examHex))->active = false;
+}
+
+void TestCourseController::stopSequence_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<int>("position"); // stored for the item afterwards
+    QTest::addColumn<bool>("message"); // a watched-ranges message was made
+    QTest::addColumn<bool>("sent");    // it went to the home server
+    QTest::addColumn<bool>("controls"); // prate and pgain were written
+
+    QTest::newRow("the item stops") << Ending::ItemStops << 70 << true << true << false;
+    QTest::newRow("the window closes") << Ending::WindowCloses << 70 << true << false << true;
+    QTest::newRow("stopped before any report") << Ending::NothingReported << storedSecond << false << false << false;
+}
+
+void TestCourseController::stopSequence()
+{
+    QFETCH(Ending, ending);
+    QFETCH(int, position);
+    QFETCH(bool, message);
+    QFETCH(bool, sent);
+    QFETCH(bool, controls);
+
+    CourseController *controller = rig->controller.get();
+    PlaybackSession *session = rig->session();
+    const QByteArray id = QByteArray::fromHex(mediaHex);
+    Settings::get().pratea = true;
+    rig->media->foot()->gain()->step(27, false);
+    rig->media->foot()->rate()->step(3, false);
+    QCOMPARE(Settings::get().pgain, 27);
+    QCOMPARE(Settings::get().prate, 3);
+
+    QVERIFY(openMedia());
+    // The queue leaves the file alone while the item plays.
+    QVERIFY(rig->downloads->paused());
+    if (ending != Ending::NothingReported) {
+        rig->play(0, 12);
+        rig->report(60, true);
+        rig->play(61, 70);
+        QCOMPARE(session->watched().lastPosition(), 70);
+    }
+
+    if (ending == Ending::WindowCloses)
+        controller->Shutdown();
+    else
+        controller->StopItem(false, false);
+
+    QCOMPARE(controller->current(), nullptr);
+    QVERIFY(!session->item());
+    QVERIFY(!session->isPlaying());
+    QCOMPARE(session->watched().lastPosition(), 0);
+    QVERIFY(!rig->downloads->paused());
+    QCOMPARE(ItemMetas::resumeSecond(id), position);
+    QCOMPARE(configValue(QStringLiteral("pgain")), controls ? QStringLiteral("27") : QString());
+    QCOMPARE(configValue(QStringLiteral("prate")), controls ? QStringLiteral("3") : QString());
+
+    QByteArray expected;
+    expected.append(char(110)).append(char(1)).append(lid).append(cid).append(id);
+    expected.append(QByteArray::fromHex("0000" "0002" "000c" "000e")); // (0, 2) and (12, 14)
+    if (sent) {
+        // Sent, then deleted once the server took it.
+        QTRY_COMPARE(posted(), QList<QByteArray>{expected});
+        QTRY_COMPARE(uploads(), QList<QByteArray>());
+    } else {
+        QCOMPARE(uploads(), message ? QList<QByteArray>{expected} : QList<QByteArray>());
+        // Nothing is on its way either.
+        QCOMPARE(controller->outbox()->inFlight(), 0);
+        QCOMPARE(posted(), QList<QByteArray>());
+    }
+}
+
+void TestCourseController::watchedRangesMessage()
+{
+    // Ranges in units of 5 s, two big-endian 16-bit numbers each, in the order watched; a
+    // stretch of 5 s or less is no range.
+    QVERIFY(openMedia());
+    rig->play(0, 12);
+    rig->report(1300, true);
+    rig->play(1301, 1400);
+    rig->report(2000, true);
+    rig->play(2001, 2005);
+    rig->controller->StopItem(false, false);
+
+    const QByteArray id = QByteArray::fromHex(mediaHex);
+    QTRY_COMPARE(posted().size(), 1);
+    const QByteArray body = posted().first();
+    QCOMPARE(body.left(2), QByteArray::fromHex("6e01"));
+    QCOMPARE(body.mid(2, 12), lid);
+    QCOMPARE(body.mid(14, 12), cid);
+    QCOMPARE(body.mid(26, 12), id);
+    // (0, 2) and (260, 280).
+    QCOMPARE(body.mid(38).toHex(), QByteArray("0000" "0002" "0104" "0118"));
+    QCOMPARE(ItemMetas::resumeSecond(id), 2005);
+}
+
+QTEST_MAIN(TestCourseController)
+#include "tst_coursecontroller.moc"
