@@ -33,7 +33,7 @@ CourseController::CourseController(const Parts &parts, std::unique_ptr<SoundDevi
     m_session = new PlaybackSession(m_window, m_media, m_downloads, std::move(sound), this);
     connect(m_session, &PlaybackSession::rangesWatched, this,
             [this](const QByteArray &itemId, const QVector<WatchedRanges::Range> &ranges, bool storeOnly) {
-                Upload(Outbox::WatchedRanges, Outbox::watchedRanges(itemId, ranges), storeOnly);
+                Upload(HomeMessage::WatchedRanges, Outbox::watchedRanges(itemId, ranges), storeOnly);
             });
     connect(m_session, &PlaybackSession::sideWanted, this, &CourseController::revealSide);
     connect(m_session, &PlaybackSession::failed, this, &CourseController::onFailed);
@@ -121,7 +121,8 @@ void CourseController::Course(const QByteArray &lid, const QByteArray &cid)
         m_courseOpen = false;
         EndLoading();
         // The notices the controller shows keep the window's translation context.
-        m_media->showError(2, 0, QCoreApplication::translate("Win", "This course is no longer in the library."));
+        m_media->showError(ErrorKind::Notice, 0,
+                           QCoreApplication::translate("Win", "This course is no longer in the library."));
         m_side->showCourses();
         return;
     }
@@ -162,7 +163,7 @@ void CourseController::OpenItem(WContent *row)
 
     m_exam = row->gate;
     if (m_exam && !m_exam->passed) {
-        m_media->showError(5, 0, QString());
+        m_media->showError(ErrorKind::ExamGate, 0, QString());
         return;
     }
     m_current = row;
@@ -181,7 +182,7 @@ void CourseController::OpenItem(WContent *row)
 
 void CourseController::StopItem(bool keepScreen, bool shuttingDown)
 {
-    m_session->Play(0);
+    m_session->Play(PlayRequest::Pause);
     if (!keepScreen)
         m_media->showPicture();
     if (!m_current)
@@ -196,12 +197,12 @@ void CourseController::StopItem(bool keepScreen, bool shuttingDown)
 
 void CourseController::CloseCourse(int code, int detail, const QString &text)
 {
-    if (!m_courseOpen || (code == 0 && ExamGuard()))
+    if (!m_courseOpen || (code == ErrorKind::None && ExamGuard()))
         return;
     StopItem(true, false);
     m_courseOpen = false;
     QApplication::processEvents();
-    if (code != 0)
+    if (code != ErrorKind::None)
         m_media->showError(code, detail, text);
     else
         m_media->showIdle();
@@ -232,7 +233,7 @@ void CourseController::StartCheck(const QByteArray &payload, QObject *context, C
 
 void CourseController::ExamDone(WExam *exam, const QByteArray &message)
 {
-    Upload(Outbox::ExamResult, message, false);
+    Upload(HomeMessage::ExamResult, message, false);
     if (exam && exam->passed)
         ReportDbError(PassedExams::add(m_lid, m_cid, Doc::hexId(exam->itemId)));
 }
@@ -270,6 +271,6 @@ void CourseController::onVersionNotice(int kind)
 {
     m_media->showError(kind, 0, QString());
     // An unsupported version opens no course.
-    if (kind == 550)
+    if (kind == ErrorKind::VersionUnsupported)
         m_side->hide();
 }

@@ -13,6 +13,7 @@
 #include "courses/WMedia.h"
 #include "engine/audio/SoundDevice.h"
 #include "exams/ExamHost.h"
+#include "resources/Codes.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -66,7 +67,7 @@ public:
     // Stops the current item; the media area shows its default picture unless keepScreen.
     // While shuttingDown the messages are only stored and the decoder's thread is waited for.
     void StopItem(bool keepScreen, bool shuttingDown);
-    // Closes the open course: an error kind shows the error overlay, 0 the idle splash.
+    // Closes the open course: an ErrorKind shows the error overlay, None the idle splash.
     void CloseCourse(int code, int detail, const QString &text);
     void EndLoading();
     // True (with the "Exam Active." notice) while an attempt of the current exam runs.

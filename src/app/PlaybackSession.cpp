@@ -63,11 +63,11 @@ PlaybackSession::PlaybackSession(QWidget *window, WMain *media, SDownloads *down
     m_mpris = new Mpris(QString::fromLatin1(Build::appName), this);
     m_power = new PowerInhibit(QString::fromLatin1(Build::appName), this);
     connect(m_mpris, &Mpris::playPauseRequested, this, [this] {
-        if (Play(-1))
+        if (Play(PlayRequest::Toggle))
             emit activationRequested();
     });
-    connect(m_mpris, &Mpris::playRequested, this, [this] { Play(1); });
-    connect(m_mpris, &Mpris::pauseRequested, this, [this] { Play(0); });
+    connect(m_mpris, &Mpris::playRequested, this, [this] { Play(PlayRequest::Play); });
+    connect(m_mpris, &Mpris::pauseRequested, this, [this] { Play(PlayRequest::Pause); });
     connect(m_mpris, &Mpris::stopRequested, this, &PlaybackSession::stopRequested);
     connect(m_mpris, &Mpris::raiseRequested, this, &PlaybackSession::raiseRequested);
 
@@ -83,8 +83,8 @@ PlaybackSession::~PlaybackSession()
 void PlaybackSession::connectControls()
 {
     WFoot *foot = m_media->foot();
-    connect(foot, &WFoot::playClicked, this, [this] { Play(-1); });
-    connect(foot, &WFoot::seek, this, [this](int v) { m_decoder->seek(v, 0); });
+    connect(foot, &WFoot::playClicked, this, [this] { Play(PlayRequest::Toggle); });
+    connect(foot, &WFoot::seek, this, [this](int v) { m_decoder->seek(v, SeekFlag::Nearest); });
     connect(foot->gain(), &WGain::valueChanged, this, &PlaybackSession::SetVolume);
     connect(foot->rate(), &WRate::valueChanged, this, &PlaybackSession::Rate);
 
@@ -187,7 +187,7 @@ void PlaybackSession::SetVolume(int value)
 
 void PlaybackSession::SeekBy(int seconds)
 {
-    m_decoder->seek(m_watched.lastPosition() + seconds, seconds < 0 ? 1 : 16);
+    m_decoder->seek(m_watched.lastPosition() + seconds, seconds < 0 ? SeekFlag::Backward : SeekFlag::Forward);
 }
 
 void PlaybackSession::setTargetSize(QSize size)
@@ -198,7 +198,7 @@ void PlaybackSession::setTargetSize(QSize size)
 void PlaybackSession::WindowFocus(bool active)
 {
     if (Settings::get().ppause)
-        Play(active ? 1 : 0);
+        Play(active ? PlayRequest::Play : PlayRequest::Pause);
 }
 
 void PlaybackSession::storeControls()
@@ -218,10 +218,11 @@ void PlaybackSession::onStarted(MediaItem *item, int width, int height)
 void PlaybackSession::onPlaying(int second, bool seeked)
 {
     // Reports are queued: after an item stops, or while the next one waits for its opening
-    // (announced by -1), reports of the earlier opening may still come and are dropped.
+    // (announced by OpeningStarts), reports of the earlier opening may still come and are
+    // dropped.
     if (!m_item)
         return;
-    if (second == -1) {
+    if (second == PlayingReport::OpeningStarts) {
         m_opening = true;
         m_watched = WatchedRanges();
         m_positionKnown = false;
@@ -229,7 +230,7 @@ void PlaybackSession::onPlaying(int second, bool seeked)
     if (!m_opening)
         return;
     if (second < 0) {
-        Play(second == -1 ? 1 : 0);
+        Play(second == PlayingReport::OpeningStarts ? PlayRequest::Play : PlayRequest::Pause);
         emit sideWanted();
         return;
     }

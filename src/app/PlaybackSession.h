@@ -10,12 +10,14 @@
 //
 // Everything here runs on the user-interface thread. Decoder reports arrive queued from the
 // decoder's threads; a report is trusted only while the item it is about is still the one
-// begun here, and, for an opening, only once that opening has announced itself (-1).
+// begun here, and, for an opening, only once that opening has announced itself
+// (PlayingReport::OpeningStarts).
 #pragma once
 
 #include "courses/WMedia.h"
 #include "courses/WatchedRanges.h"
 #include "engine/audio/SoundDevice.h"
+#include "resources/Codes.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -110,7 +112,7 @@ private:
 
     // User-interface thread only.
     bool m_playing = false;
-    bool m_opening = false;       // the decoder began the item's opening (-1)
+    bool m_opening = false;       // the decoder began the item's opening (OpeningStarts)
     bool m_positionKnown = false; // a position report came for the item
     // Rows live as long as the course page's build; the pointer clears itself when the
     // page's next build deletes them.

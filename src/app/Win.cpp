@@ -130,7 +130,8 @@ void Win::buildPages()
     connect(m_side, &WSide::leavingCourses, m_courses, &SCourses::Leave);
     connect(m_side, &WSide::courseRequested, m_course, &SCourse::Load);
     connect(m_side, &WSide::idleRequested, m_media, &WMain::showIdle);
-    connect(m_side, &WSide::closeCourseRequested, this, [this] { m_controller->CloseCourse(0, 0, QString()); });
+    connect(m_side, &WSide::closeCourseRequested, this,
+            [this] { m_controller->CloseCourse(ErrorKind::None, 0, QString()); });
     connect(m_course->backButton(), &QPushButton::clicked, m_side, &WSide::closeCourse);
     connect(m_courses->downloadsButton(), &QPushButton::clicked, m_side, &WSide::openDownloads);
     connect(m_courses->settingsButton(), &QPushButton::clicked, m_side, &WSide::openSettings);
@@ -202,7 +203,7 @@ bool Win::keyPress(QKeyEvent *event)
     case Qt::Key_Space:
     case Qt::Key_MediaPlay:
     case Qt::Key_MediaTogglePlayPause:
-        m_session->Play(-1);
+        m_session->Play(PlayRequest::Toggle);
         return true;
     case Qt::Key_BracketLeft:
         m_media->foot()->rate()->step(-1, true);
@@ -322,7 +323,7 @@ bool Win::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_session->Play(-1);
+            m_session->Play(PlayRequest::Toggle);
         return true;
     case QEvent::MouseMove:
         if (m_dragging) {

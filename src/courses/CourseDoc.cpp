@@ -124,15 +124,15 @@ QString pictureFolder(const QString &folder)
     return QDir(folder).filePath(QStringLiteral("data"));
 }
 
-Kind kindOf(const QString &type)
+RowKind::Kind kindOf(const QString &type)
 {
     if (type == QLatin1String("vid") || type == QLatin1String("aud"))
-        return Media;
+        return RowKind::Media;
     if (type == QLatin1String("txt") || type == QLatin1String("dls"))
-        return Text;
+        return RowKind::Text;
     if (type == QLatin1String("exm"))
-        return Exam;
-    return Other;
+        return RowKind::Exam;
+    return RowKind::Other;
 }
 
 QVector<Listed> listElements(const QJsonArray &data)
@@ -145,7 +145,7 @@ QVector<Listed> listElements(const QJsonArray &data)
         const QString type = stringAt(element, "type");
         if (intAt(element, "stat") == 0)
             continue;
-        if (kindOf(type) == Media && arrayAt(element, "cdn").isEmpty())
+        if (kindOf(type) == RowKind::Media && arrayAt(element, "cdn").isEmpty())
             continue;
         Listed entry;
         entry.element = element;

@@ -2,6 +2,8 @@
 // a key of the wrong type reads as its empty value, never as an error.
 #pragma once
 
+#include "resources/Codes.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -56,10 +58,9 @@ QString mediaFilePath(const QString &folder, const QByteArray &id, bool low);
 // The picture folder of a course storage folder.
 QString pictureFolder(const QString &folder);
 
-// Item kinds of the rows.
-enum Kind { Media = 0, Text = 1, Exam = 2, Other = -1 };
-// Kind of a type code ("vid", "aud", "txt", "dls", "exm"); "seg" and unknown codes are Other.
-Kind kindOf(const QString &type);
+// Row kind of a type code ("vid", "aud", "txt", "dls", "exm"); "seg" and unknown codes are
+// RowKind::Other.
+RowKind::Kind kindOf(const QString &type);
 
 // One element of the data document that the listing rule keeps.
 struct Listed {

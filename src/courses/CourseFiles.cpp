@@ -36,7 +36,7 @@ int removeCourse(const QString &folder, const QJsonObject &info, const QJsonArra
     int removed = 0;
     for (const QJsonValue &value : data) {
         const QJsonObject element = Doc::toObject(value);
-        if (Doc::kindOf(Doc::stringAt(element, "type")) == Doc::Media)
+        if (Doc::kindOf(Doc::stringAt(element, "type")) == RowKind::Media)
             removed += removeMedia(folder, Doc::idBytes(Doc::stringAt(element, "_id")));
     }
     const QString pictures = Doc::pictureFolder(folder);

@@ -1,7 +1,7 @@
 #include "courses/MError.h"
 
 #include "courses/IconTable.h"
-#include "engine/RangeFetch.h"
+#include "resources/Codes.h"
 #include "store/Settings.h"
 
 #include <QDesktopServices>
@@ -76,7 +76,7 @@ QString MError::helpAddress() const
 
 void MError::Show(int kind, int code, const QString &text)
 {
-    m_warningShown = kind == 1;
+    m_warningShown = kind == ErrorKind::NewVersion;
     m_icon->setPixmap(m_warningShown ? m_warningIcon : m_errorIcon);
     const QString number = QString::number(code);
     const QString newVersion = QStringLiteral("../#p%1").arg(1);
@@ -84,53 +84,53 @@ void MError::Show(int kind, int code, const QString &text)
     // Messages take their arguments through one multi-argument arg(), so a translation may
     // order the placeholders freely and a text holding "%2" is never filled again.
     switch (kind) {
-    case 0:
+    case ErrorKind::None:
         hide();
         return;
-    case 1:
+    case ErrorKind::NewVersion:
         present(tr("App UpNew."), 0, QT_TR_NOOP("App DL"), newVersion);
         return;
-    case 4:
+    case ErrorKind::AudioOutput:
         present(tr("App Aduio %1.").arg(number), 0, QT_TR_NOOP("Err Help"), QStringLiteral("settings#aud-err"));
         return;
-    case 5:
+    case ErrorKind::ExamGate:
         present(tr("App Exam."), Exam);
         return;
-    case 11:
+    case ErrorKind::FileOpen:
         present(tr("File Open %1.").arg(number), Retry, QT_TR_NOOP("Err Help"), QStringLiteral("errors#fopen"));
         return;
-    case 12:
+    case ErrorKind::FileRead:
         present(tr("File Read %1.").arg(number), Retry, QT_TR_NOOP("Err Help"), QStringLiteral("errors#fread"));
         return;
-    case 13:
+    case ErrorKind::FileWrite:
         present(tr("File Write %1.").arg(number), Retry, QT_TR_NOOP("Err Help"), QStringLiteral("errors#fwrite"));
         return;
-    case 14:
+    case ErrorKind::FileSpace:
         present(tr("File Space %1 < %2.").arg(text, number), Retry, QT_TR_NOOP("Err Help"),
                 QStringLiteral("errors#fspace"));
         return;
-    case fetchStalled:
+    case ErrorKind::FetchStalled:
         present(tr("DL Stalled."), Retry);
         return;
-    case fetchUnverified:
+    case ErrorKind::FetchUnverified:
         present(tr("DL Unverified."), Retry);
         return;
-    case 550:
+    case ErrorKind::VersionUnsupported:
         present(tr("App UpReq."), 0, QT_TR_NOOP("App DL"), newVersion);
         return;
-    case 580:
+    case ErrorKind::ServerUnknownFile:
         present(tr("DL Unknown."), 0);
         return;
-    case 581:
+    case ErrorKind::ServerNeedsUpdate:
         present(tr("DL UpReq."), 0, QT_TR_NOOP("App DL"), newVersion);
         return;
-    case 582:
+    case ErrorKind::ServerIncomplete:
         present(tr("DL Incomplete."), 0);
         return;
     default:
         break;
     }
-    if (kind >= 600) {
+    if (kind >= ErrorKind::FirstStage) {
         const QString pair = QStringLiteral("%1-%2").arg(kind).arg(-qint64(code));
         present(tr("App Play %1.").arg(pair), Retry | Redownload);
     } else if (!text.isEmpty()) {

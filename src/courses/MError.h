@@ -16,7 +16,8 @@ class MError : public QFrame
 public:
     explicit MError(QWidget *parent = nullptr);
 
-    // The only entry point. Kind 0 hides the overlay; other kinds: see the table in Show.
+    // The only entry point, with an ErrorKind (resources/Codes.h) and its code; None hides
+    // the overlay, the other kinds are tabulated in Show.
     void Show(int kind, int code = 0, const QString &text = QString());
 
     QLabel *iconLabel() const { return m_icon; }
@@ -26,7 +27,7 @@ public:
     QPushButton *redownloadButton() const { return m_redownload; }
     QPushButton *examButton() const { return m_exam; }
     QPushButton *helpButton() const { return m_help; }
-    // Whether the icon shown is the warning icon (kind 1).
+    // Whether the icon shown is the warning icon (ErrorKind::NewVersion).
     bool showsWarning() const { return m_warningShown; }
     // The help page of the current kind: "https://" + helpBase + "/player/help/" + fragment.
     QString helpAddress() const;

@@ -43,13 +43,13 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
         }
         WContent *row = nullptr;
         switch (Doc::kindOf(listed.type)) {
-        case Doc::Media:
+        case RowKind::Media:
             row = new WMedia(listed.number, listed.element, segment, gate, folder, this, m_host);
             break;
-        case Doc::Text:
+        case RowKind::Text:
             row = new WText(listed.number, listed.element, segment, gate, folder, m_host);
             break;
-        case Doc::Exam: {
+        case RowKind::Exam: {
             // The store lists passed exams in lower case; a document may write its "_id" in
             // either case.
             const QString id = Doc::stringAt(listed.element, "_id");
@@ -60,7 +60,7 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
             row = exam;
             break;
         }
-        case Doc::Other:
+        case RowKind::Other:
             break;
         }
         if (!row)

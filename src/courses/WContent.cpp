@@ -141,7 +141,7 @@ void WContent::mouseReleaseEvent(QMouseEvent *event)
 
 WText::WText(int number, const QJsonObject &element, WSegment *segment, WExam *gate, const QString &folder,
              CourseHost *host)
-    : WContent(Doc::Text, number, element, segment, gate, host, minutesToSeconds(Doc::intAt(element, "time")),
+    : WContent(RowKind::Text, number, element, segment, gate, host, minutesToSeconds(Doc::intAt(element, "time")),
                folder)
     , folder(folder)
 {
@@ -152,7 +152,7 @@ WText::WText(int number, const QJsonObject &element, WSegment *segment, WExam *g
 
 WExam::WExam(int number, const QJsonObject &element, WSegment *segment, WExam *gate, bool passed,
              CourseHost *host, const QString &folder)
-    : WContent(Doc::Exam, number, element, segment, gate, host,
+    : WContent(RowKind::Exam, number, element, segment, gate, host,
                minutesToSeconds(Doc::intAt(Doc::objectAt(element, "exam"), "time")), folder)
     , passed(passed)
 {

@@ -3,6 +3,8 @@
 // row is valid only while the page build that made it lives (until the next SCourse::Load).
 #pragma once
 
+#include "resources/Codes.h"
+
 #include <QByteArray>
 #include <QFrame>
 #include <QJsonArray>
@@ -39,7 +41,7 @@ public:
     int number = 0;
     QByteArray itemId;          // identifier bytes of "_id"
     QString idText;             // "_id" as written in the document
-    int kind = 0;               // 0 media, 1 text, 2 exam
+    int kind = RowKind::Media;  // a RowKind
     int seconds = 0;            // duration; minutes for an exam once built
     WExam *gate = nullptr;      // prerequisite exam, or none
     WSegment *segment = nullptr;

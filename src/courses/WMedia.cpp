@@ -21,7 +21,7 @@
 
 WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam *gate, const QString &folder,
                SCourse *page, CourseHost *host)
-    : WContent(Doc::Media, number, element, segment, gate, host, Doc::intAt(element, "time") / 1000, folder)
+    : WContent(RowKind::Media, number, element, segment, gate, host, Doc::intAt(element, "time") / 1000, folder)
     , folder(folder)
     , page(page)
 {

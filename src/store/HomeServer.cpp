@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char kStartCheck = 50;
-constexpr char kFormat = 1;
 constexpr int kIdSize = 12;
 
 QString loadExtraAuthorities()
@@ -149,9 +147,9 @@ void HomeServer::checkVersion()
         if (!accepted(reply))
             return;
         const int kind = versionKind(reply->readAll());
-        if (kind == 550)
+        if (kind == ErrorKind::VersionUnsupported)
             m_unsupported = true;
-        if (kind != 0)
+        if (kind != ErrorKind::None)
             emit versionNotice(kind);
     });
 }
@@ -160,21 +158,21 @@ int HomeServer::versionKind(const QByteArray &reply)
 {
     const QList<QByteArray> parts = reply.trimmed().split('-');
     if (parts.size() != 2)
-        return 0;
+        return ErrorKind::None;
     bool oldestOk = false, newestOk = false;
     const int oldest = parts[0].toInt(&oldestOk, 10);
     const int newest = parts[1].toInt(&newestOk, 10);
     if (!oldestOk || !newestOk || newest <= Build::clientVersion)
-        return 0;
-    return oldest > Build::clientVersion ? 550 : 1;
+        return ErrorKind::None;
+    return oldest > Build::clientVersion ? ErrorKind::VersionUnsupported : ErrorKind::NewVersion;
 }
 
 void HomeServer::request(const QByteArray &lid, const QByteArray &payload, QObject *context, CheckDone done)
 {
     QByteArray body;
     body.reserve(2 + kIdSize + payload.size());
-    body.append(kStartCheck);
-    body.append(kFormat);
+    body.append(char(HomeMessage::StartCheckByte));
+    body.append(char(HomeMessage::FormatVersion));
     body += fixedId(lid);
     body += payload;
     QNetworkReply *reply = post(body, ReplyLimit::startCheck);

@@ -5,6 +5,8 @@
 // replies arrive as events of that thread's loop.
 #pragma once
 
+#include "resources/Codes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -72,14 +74,14 @@ public:
     // body is read and dropped as it arrives.
     static void bound(QNetworkReply *reply, qint64 limit, bool keep);
 
-    // Version check: GET "player/?...". Emits versionNotice(1) when a newer version exists and
-    // versionNotice(550) when this one is no longer supported; any other reply, and any failed
-    // request, emits nothing.
+    // Version check: GET "player/?...". Emits versionNotice(NewVersion) when a newer version
+    // exists and versionNotice(VersionUnsupported) when this one is no longer supported; any
+    // other reply, and any failed request, emits nothing.
     void checkVersion();
-    // The decision on one version reply: 0 (nothing), 1 or 550.
+    // The decision on one version reply: an ErrorKind, None, NewVersion or VersionUnsupported.
     static int versionKind(const QByteArray &reply);
 
-    // Exam start check: POST byte 50, byte 1, `lid`, then `payload`. `done` receives the
+    // Exam start check: POST StartCheckByte (50), FormatVersion (1), `lid`, then `payload`. `done` receives the
     // reply's network error code (0 when none) and the "x-wait" header as seconds (0 when it
     // is missing or not a number). `done` is dropped if `context` is destroyed first.
     using CheckDone = std::function<void(int error, int wait)>;
@@ -95,8 +97,9 @@ public:
     bool unsupported() const { return m_unsupported; }
 
 signals:
-    // 1: a newer version exists. 550: this version is no longer supported; the course
-    // controller shows the error overlay of that kind and hides the side bar.
+    // NewVersion: a newer version exists. VersionUnsupported: this version is no longer
+    // supported; the course controller shows the error overlay of that kind and hides the
+    // side bar.
     void versionNotice(int kind);
 
 private:

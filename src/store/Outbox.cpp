@@ -5,12 +5,6 @@
 #include <QNetworkReply>
 #include <QtEndian>
 
-namespace {
-
-constexpr char kFormat = 1;
-
-} // namespace
-
 Outbox::Outbox(HomeServer *server, QObject *parent, const QString &connection)
     : QObject(parent),
       m_server(server),
@@ -22,8 +16,8 @@ QByteArray Outbox::message(int kind, const QByteArray &lid, const QByteArray &ci
 {
     QByteArray body;
     body.reserve(headerSize + payload.size());
-    body.append(char(109 - kind));
-    body.append(kFormat);
+    body.append(char(HomeMessage::kindByte(kind)));
+    body.append(char(HomeMessage::FormatVersion));
     body += HomeServer::fixedId(lid);
     body += HomeServer::fixedId(cid);
     body += payload;

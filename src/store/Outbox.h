@@ -9,6 +9,7 @@
 // Used on the user-interface thread only; the rows are kept by OutboxRows.
 #pragma once
 
+#include "resources/Codes.h"
 #include "store/OutboxRows.h"
 
 #include <QByteArray>
@@ -22,8 +23,8 @@ class HomeServer;
 class Outbox : public QObject {
     Q_OBJECT
 public:
-    // Kinds as the main window passes them; the kind byte is 109 minus the number.
-    enum Kind { WatchedRanges = -1, ExamResult = -2 };
+    // The kinds of HomeMessage, as callers name them; the kind byte is HomeMessage::kindByte.
+    enum Kind { WatchedRanges = HomeMessage::WatchedRanges, ExamResult = HomeMessage::ExamResult };
     static constexpr int headerSize = 26;
 
     // A watched range in units of 5 seconds: start, end.

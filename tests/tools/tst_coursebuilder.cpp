@@ -148,7 +148,7 @@ private slots:
         // Every media file sits where its download address points.
         int media = 0;
         for (const Doc::Listed &entry : Doc::listElements(Doc::toArray(course.value("data")))) {
-            if (Doc::kindOf(entry.type) != Doc::Media)
+            if (Doc::kindOf(entry.type) != RowKind::Media)
                 continue;
             const QByteArray id = Doc::idBytes(Doc::stringAt(entry.element, "_id"));
             const QString served = out + remoteMediaBase(Doc::idBytes(course.value("lid").toString()),
