@@ -49,7 +49,7 @@ double SDownloader::fraction() const
 void SDownloader::start(int id, const QString &urlPattern, const QString &path, qint64 size,
                         const QByteArray &sha)
 {
-    m_error = -1;
+    m_error = QueueError::Interrupted;
     m_sha = sha;
     m_refetched = false;
     m_id = id;
@@ -67,25 +67,25 @@ void SDownloader::start(int id, const QString &urlPattern, const QString &path, 
 
     // Unbuffered, so a block that the volume cannot take shows up as a short write at once.
     if (!m_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        end(0, 2, m_file->error());
+        end(0, QueueError::FileOpen, m_file->error());
         return;
     }
     const qint64 cur = m_file->size();
     if (cur >= size) {
-        end(1.0, 0, 0);
+        end(1.0, QueueError::None, 0);
         return;
     }
     const double done = double(cur) / double(size);
     if (!m_file->seek(cur)) {
-        end(done, 2, m_file->error());
+        end(done, QueueError::FileOpen, m_file->error());
         return;
     }
     const qint64 free = m_freeSpace(path);
     if (free >= 0 && free < size - cur) {
-        end(done, 1, 0);
+        end(done, QueueError::NoSpace, 0);
         return;
     }
-    emit progress(done, m_id, 0, 0);
+    emit progress(done, m_id, QueueError::None, 0);
     request(0, 0);
 }
 
@@ -122,14 +122,15 @@ void SDownloader::onData()
         return;
     }
     if (RangeFetch::writeAt(*m_file, m_file->pos(), block) < block.size()) {
-        m_error = 3;
+        m_error = QueueError::FileWrite;
         reply->abort(); // the end step reports it
         return;
     }
     const bool complete = m_file->pos() >= m_size;
     // A file still to be checked is not reported done before the end step has checked it.
     if (!block.isEmpty())
-        emit progress(complete && !m_sha.isEmpty() ? std::min(fraction(), 0.999) : fraction(), m_id, 0, 0);
+        emit progress(complete && !m_sha.isEmpty() ? std::min(fraction(), 0.999) : fraction(), m_id,
+                      QueueError::None, 0);
     // Nothing past the file's size is written; such a body ends as a server error. A
     // complete file to be checked needs nothing more of the reply either.
     if (m_fetch.overran() || (complete && !m_sha.isEmpty()))
@@ -146,25 +147,25 @@ void SDownloader::onEnd(int server, int attempt)
 
     // A complete file is done, however its reply ended (a body past the size is cut and
     // aborted); a stop or a failed write ends the download as it is.
-    if (m_file->pos() >= m_size && m_error == -1 && !m_sha.isEmpty()) {
+    if (m_file->pos() >= m_size && m_error == QueueError::Interrupted && !m_sha.isEmpty()) {
         if (MediaCheck::check(m_file->fileName(), m_sha)) {
             end(fraction(), m_error, 0);
             return;
         }
         // Not the publisher's bytes: fetched once more from the start, then refused.
         if (!m_file->resize(0) || !m_file->seek(0)) {
-            end(fraction(), 3, m_file->error());
+            end(fraction(), QueueError::FileWrite, m_file->error());
             return;
         }
         if (m_refetched || !running) {
-            end(fraction(), m_refetched ? fetchUnverified : -1, 0);
+            end(fraction(), m_refetched ? QueueError::Unverified : QueueError::Interrupted, 0);
             return;
         }
         m_refetched = true;
         request(0, 0);
         return;
     }
-    if (m_file->pos() >= m_size || !running || m_error != -1) {
+    if (m_file->pos() >= m_size || !running || m_error != QueueError::Interrupted) {
         end(fraction(), m_error, m_file->error());
         return;
     }
@@ -178,7 +179,7 @@ void SDownloader::onEnd(int server, int attempt)
             return 0;
         const int pause = m_budget.fail(kind);
         if (m_budget.spent())
-            m_error = fetchStalled;
+            m_error = QueueError::Stalled;
         return pause;
     };
     auto keepGoing = [this] { return bool(running); };
@@ -189,22 +190,22 @@ void SDownloader::onEnd(int server, int attempt)
     const bool failed = e != QNetworkReply::NoError || (h >= 300 && h <= 399);
     if (failed && h >= 300 && h <= 399) {
         const int pause = failedAttempt(FetchBudget::Moved);
-        if (m_error == -1 && RangeFetch::pause(pause, keepGoing)) {
+        if (m_error == QueueError::Interrupted && RangeFetch::pause(pause, keepGoing)) {
             request(h - 300, 0);
             return;
         }
     } else if (failed && h < 300) {
         // A network error, or an answer refused for its range.
         failedAttempt(m_fetch.refused() ? FetchBudget::Refused : FetchBudget::NetworkError);
-        if (m_error == -1 && RangeFetch::pause(m_retrySteps * RangeFetch::pauseStepMs, keepGoing)) {
+        if (m_error == QueueError::Interrupted && RangeFetch::pause(m_retrySteps * RangeFetch::pauseStepMs, keepGoing)) {
             request(server, attempt + 1);
             return;
         }
     } else if (failed && h == 400) {
         const int pause = failedAttempt(FetchBudget::StartOver);
-        if (m_error == -1) {
+        if (m_error == QueueError::Interrupted) {
             if (!m_file->resize(0) || !m_file->seek(0)) {
-                m_error = 400;
+                m_error = QueueError::StartOverFailed;
             } else if (RangeFetch::pause(pause, keepGoing)) {
                 request(0, 0);
                 return;
@@ -216,7 +217,7 @@ void SDownloader::onEnd(int server, int attempt)
         // Ended cleanly before the file is complete: the entry is interrupted and the
         // controller takes it up again at once, unless this keeps bringing nothing.
         const int pause = failedAttempt(FetchBudget::EmptyEnd);
-        if (m_error == -1)
+        if (m_error == QueueError::Interrupted)
             RangeFetch::pause(pause, keepGoing);
     }
     end(fraction(), m_error, m_file->error());

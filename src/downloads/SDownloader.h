@@ -45,7 +45,7 @@ public:
     void setRetrySteps(int steps) { m_retrySteps = steps; }
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
-    // Attempts in a row without a byte before an entry fails with fetchStalled.
+    // Attempts in a row without a byte before an entry fails with QueueError::Stalled.
     void setAttemptLimit(int attempts) { m_attemptLimit = attempts; }
     static qint64 systemFreeSpace(const QString &path);
 
@@ -62,7 +62,7 @@ public slots:
     // Worker thread. Begins the download of entry `id` into `path` (complete at `size`
     // bytes) from the address pattern of requestUrl(). With `sha` (32 bytes) the file is
     // checked when it becomes complete: a mismatch empties it and fetches it once more, a
-    // second one fails the entry with fetchUnverified and leaves the file empty.
+    // second one fails the entry with QueueError::Unverified and leaves the file empty.
     void start(int id, const QString &urlPattern, const QString &path, qint64 size,
                const QByteArray &sha = QByteArray());
     // Worker thread. Aborts the request in flight, if any; its end step reports the stop.
@@ -73,7 +73,7 @@ public slots:
 
 signals:
     // One report per block, plus one at the start and a final one when the download ends.
-    // fraction = bytes in the file / size; error 0 while the download runs.
+    // fraction = bytes in the file / size; error (a QueueError) None while the download runs.
     void progress(double fraction, int id, int error, int fileError);
     // Emitted after the final report, once busy is clear: the controller may start the
     // next download.
@@ -98,7 +98,7 @@ private:
     qint64 m_size = 0;                      // complete length of the file
     QByteArray m_sha;                       // its SHA-256, empty = not given
     bool m_refetched = false;               // started over once after a mismatch
-    int m_error = -1;                       // result of the current download
+    int m_error = QueueError::Interrupted;  // result of the current download
     int m_id = -1;                          // entry the reports are about
 
     // Written before the thread starts, read-only afterwards.

@@ -211,7 +211,7 @@ void SDownloads::Next()
         if (!courseFolder(row->lid, row->cid, &folder, row, &sha)) {
             // Without its course the entry has nowhere to go; it waits, failed, until the
             // course is back and the errors are reset.
-            row->Fail(WDownload::courseMissing, 0);
+            row->Fail(QueueError::CourseMissing, 0);
             m_reset->show();
             continue;
         }

@@ -7,7 +7,7 @@
 #include <QLabel>
 
 #include "engine/MediaItem.h"
-#include "engine/RangeFetch.h"
+#include "resources/Codes.h"
 #include "widgets/BButton.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
@@ -104,17 +104,17 @@ void WDownload::SetPercent(double fraction)
 QString WDownload::errorText(int error, int fileError)
 {
     switch (error) {
-    case 1:
+    case QueueError::NoSpace:
         return tr("File Space.");
-    case 2:
+    case QueueError::FileOpen:
         return tr("File Open %1.").arg(fileError);
-    case 3:
+    case QueueError::FileWrite:
         return tr("File Write %1.").arg(fileError);
-    case courseMissing:
+    case QueueError::CourseMissing:
         return tr("The course of this file is no longer in the library.");
-    case fetchStalled:
+    case QueueError::Stalled:
         return tr("The server sent nothing more of this file after many tries.");
-    case fetchUnverified:
+    case QueueError::Unverified:
         return tr("The file does not match the publisher's copy.");
     default:
         return QString();

@@ -3,6 +3,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "resources/Codes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -17,15 +19,12 @@ class WDownload : public QWidget
 public:
     // The name is cut at the right end to fit this many pixels.
     static constexpr int nameWidth = 200;
-    // Failure codes beside the file errors of the worker: the course of the entry has no
-    // storage folder any more (its row left the library).
-    static constexpr int courseMissing = 4;
-
     WDownload(int id, const QByteArray &lid, const QByteArray &cid, const QByteArray &mid, int low,
               qint64 size, const QString &name, QWidget *parent = nullptr);
 
-    // The entry, as in the `downloads` table. error: 0 waiting or running, -1 interrupted,
-    // above 0 failed (skipped until the errors are reset).
+    // The entry, as in the `downloads` table. error: a QueueError or an HTTP status above
+    // 400; None waiting or running, Interrupted, above 0 failed (skipped until the errors
+    // are reset).
     const int id;
     const QByteArray lid, cid, mid;
     const int low;

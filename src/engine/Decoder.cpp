@@ -215,7 +215,7 @@ void Decoder::open(const Item &item, const Options &opts, int resume, int stopsA
     available = -1;
     lastAudioSecond = -1;
     durationSeconds = -1;
-    emit Playing(-1);
+    emit Playing(PlayingReport::OpeningStarts);
 
     downloader->setRemoteBase(item.remoteBase);
     QFile file(QDir(item.folder).filePath(item.name + QStringLiteral(".tavrel")));
@@ -245,14 +245,14 @@ void Decoder::open(const Item &item, const Options &opts, int resume, int stopsA
 void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int resume)
 {
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        fail(11, int(file.error()));
+        fail(ErrorKind::FileOpen, int(file.error()));
     if (!source.startDownload(item.name, item.hostMask, item.sha))
         source.waitUntilReady();
 
     openContainer(source);
     for (unsigned i = 0; i < formatContext->nb_streams; ++i) {
         if (stopping)
-            fail(0);
+            fail(ErrorKind::Stopped);
         AVStream *stream = formatContext->streams[i];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !videoStream)
             setUpVideo(stream);
@@ -260,7 +260,7 @@ void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int r
             setUpAudio(stream);
     }
     if (stopping)
-        fail(0);
+        fail(ErrorKind::Stopped);
     opened = true;
     emit Started(item.item, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
 
@@ -278,31 +278,31 @@ void Decoder::openContainer(MediaSource &source)
 {
     formatContext = avformat_alloc_context();
     if (!formatContext)
-        fail(600);
+        fail(ErrorKind::ContainerAlloc);
     auto *buffer = static_cast<uint8_t *>(av_malloc(MediaSource::bufferSize));
     if (buffer)
         io = avio_alloc_context(buffer, MediaSource::bufferSize, 0, &source, &MediaSource::readPacket,
                                 nullptr, &MediaSource::seekPacket);
     if (!io) {
         av_free(buffer);
-        fail(601);
+        fail(ErrorKind::InputContextAlloc);
     }
     int r = tavrelOpenInput(&formatContext, io);
     if (r < 0) {
         source.rethrow();
-        fail(602, r);
+        fail(ErrorKind::ContainerOpen, r);
     }
     r = avformat_find_stream_info(formatContext, nullptr);
     if (r < 0) {
         source.rethrow();
-        fail(603, r);
+        fail(ErrorKind::StreamInfo, r);
     }
     durationSeconds = int(formatContext->duration / 1000000);
     packet = av_packet_alloc();
     audioFrame = av_frame_alloc();
     videoFrame = av_frame_alloc();
     if (!packet || !audioFrame || !videoFrame)
-        fail(600);
+        fail(ErrorKind::ContainerAlloc);
 }
 
 void Decoder::setUpAudio(AVStream *stream)
@@ -313,17 +313,17 @@ void Decoder::setUpAudio(AVStream *stream)
 
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        fail(640);
+        fail(ErrorKind::AudioDecoderFind);
     audioCodec = avcodec_alloc_context3(codec);
     if (!audioCodec)
-        fail(641);
+        fail(ErrorKind::AudioDecoderAlloc);
     audioCodec->thread_count = 1;
     int r = avcodec_parameters_to_context(audioCodec, stream->codecpar);
     if (r < 0)
-        fail(642, r);
+        fail(ErrorKind::AudioDecoderParams, r);
     r = avcodec_open2(audioCodec, codec, nullptr);
     if (r < 0)
-        fail(643, r);
+        fail(ErrorKind::AudioDecoderOpen, r);
     sampleRate = audioCodec->sample_rate;
 
     const OutputChoice choice = setUpAudioGraph();
@@ -338,18 +338,18 @@ void Decoder::setUpVideo(AVStream *stream)
 
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        fail(610);
+        fail(ErrorKind::VideoDecoderFind);
     videoCodec = avcodec_alloc_context3(codec);
     if (!videoCodec)
-        fail(611);
+        fail(ErrorKind::VideoDecoderAlloc);
     int r = avcodec_parameters_to_context(videoCodec, stream->codecpar);
     if (r < 0)
-        fail(612, r);
+        fail(ErrorKind::VideoDecoderParams, r);
     videoCodec->thread_count = 1;
     videoCodec->thread_type = FF_THREAD_FRAME;
     r = avcodec_open2(videoCodec, codec, nullptr);
     if (r < 0)
-        fail(613, r);
+        fail(ErrorKind::VideoDecoderOpen, r);
 
     setUpVideoGraph();
 }
@@ -372,7 +372,7 @@ void Decoder::decodeLoop(MediaSource &source)
             if (r == AVERROR(EAGAIN))
                 continue;
             if (r != AVERROR_EOF)
-                fail(706, r);
+                fail(ErrorKind::PacketRead, r);
             endOfMedia();
             continue;
         }
@@ -453,12 +453,12 @@ void Decoder::videoStep(AVPacket *k)
     picture->pts = videoFrame->pts;
     if (av_buffersrc_add_frame_flags(overlayIn, picture, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
         av_frame_unref(videoFrame);
-        fail(712);
+        fail(ErrorKind::OverlayPush);
     }
     const int r = av_buffersrc_add_frame_flags(videoIn, videoFrame, AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(videoFrame);
     if (r < 0)
-        fail(713, r);
+        fail(ErrorKind::FramePush, r);
     AVFrame *out = av_frame_alloc();
     if (out && av_buffersink_get_frame(videoOut, out) >= 0)
         playback->append(out);
@@ -472,12 +472,12 @@ void Decoder::endOfMedia()
     // A seek while waiting (it clears the queue) moves away from the end: no end report.
     if (seekPending)
         return;
-    emit Playing(-2);
+    emit Playing(PlayingReport::MediaEnded);
     if (!stopping && playback->isRunningLoop())
         playback->setPlaying(false);
     if (!seekPending && opened && available >= 0) {
         seekSeconds = 0;
-        seekFlags = 0;
+        seekFlags = SeekFlag::Nearest;
         seekPending = true;
         playback->clear();
         return;

@@ -18,6 +18,7 @@
 
 #include "engine/MediaItem.h"
 #include "engine/audio/OutputChoice.h"
+#include "resources/Codes.h"
 
 #include <QMetaType>
 #include <QSize>
@@ -78,11 +79,12 @@ public:
     int pending() const { return pendingPlays; }
     // Ends the current opening; with wait also ends the thread and waits for it.
     void stop(bool wait = false);
-    // 1 play, 0 pause, -1 toggle. Returns the new playing flag, false when nothing plays.
+    // A PlayRequest: play, pause or toggle. Returns the new playing flag, false when nothing
+    // plays.
     bool setPlaying(int state);
     void setRate(double factor);
     void setVolume(double factor);
-    // flags: 1 jump back, 16 jump forward, 0 nearest. Ignored while a seek is pending,
+    // flags: a SeekFlag (back, forward, nearest). Ignored while a seek is pending,
     // when nothing is open, or beyond what is playable.
     void seek(int seconds, int flags);
     // The media area's size in device pixels.

@@ -72,7 +72,7 @@ OutputChoice Decoder::setUpAudioGraph()
 {
     audioGraph = avfilter_graph_alloc();
     if (!audioGraph)
-        fail(644);
+        fail(ErrorKind::AudioGraphAlloc);
     audioGraph->nb_threads = 1;
 
     // A decoder that names only a channel count gets the usual layout for it.
@@ -86,11 +86,13 @@ OutputChoice Decoder::setUpAudioGraph()
     audioIn = makeFilter(audioGraph, "abuffer", "ain",
                          audioSourceArgs(sampleRate, sampleFormat ? sampleFormat : "", mask, audioTimeBaseNum,
                                          audioTimeBaseDen),
-                         645, 646);
+                         ErrorKind::AudioInCreate, ErrorKind::AudioInInit);
     AVFilterContext *tempo = makeFilter(audioGraph, "atempo", "atempo",
-                                        QStringLiteral("tempo=%1").arg(number(rate)), 647, 648);
+                                        QStringLiteral("tempo=%1").arg(number(rate)),
+                                        ErrorKind::TempoCreate, ErrorKind::TempoInit);
     AVFilterContext *gain = makeFilter(audioGraph, "volume", "avolume",
-                                       QStringLiteral("volume=%1").arg(number((options.aamp + 1) * volume)), 649, 650);
+                                       QStringLiteral("volume=%1").arg(number((options.aamp + 1) * volume)),
+                                       ErrorKind::VolumeCreate, ErrorKind::VolumeInit);
 
     const OutputChoice choice = chooseOutput(playback->sound(), options.audio, audioCodec->ch_layout.nb_channels,
                                              sampleRate);
@@ -99,20 +101,21 @@ OutputChoice Decoder::setUpAudioGraph()
                                              .arg(choice.format.sampleRate())
                                              .arg(QString::fromLatin1(choice.sampleFormat))
                                              .arg(choice.format.channelCount()),
-                                         651, 652);
-    audioOut = makeFilter(audioGraph, "abuffersink", "aout", QString(), 653, 654);
+                                         ErrorKind::AudioFormatCreate, ErrorKind::AudioFormatInit);
+    audioOut = makeFilter(audioGraph, "abuffersink", "aout", QString(), ErrorKind::AudioOutCreate,
+                          ErrorKind::AudioOutInit);
 
     if (avfilter_link(audioIn, 0, tempo, 0) < 0)
-        fail(655);
+        fail(ErrorKind::AudioInTempoLink);
     if (avfilter_link(tempo, 0, gain, 0) < 0)
-        fail(656);
+        fail(ErrorKind::TempoVolumeLink);
     if (avfilter_link(gain, 0, format, 0) < 0)
-        fail(657);
+        fail(ErrorKind::VolumeFormatLink);
     if (avfilter_link(format, 0, audioOut, 0) < 0)
-        fail(658);
+        fail(ErrorKind::FormatAudioOutLink);
     const int r = avfilter_graph_config(audioGraph, nullptr);
     if (r < 0)
-        fail(659, r);
+        fail(ErrorKind::AudioGraphConfig, r);
 
     return choice;
 }
@@ -123,7 +126,7 @@ void Decoder::setUpVideoGraph()
 {
     videoGraph = avfilter_graph_alloc();
     if (!videoGraph)
-        fail(614);
+        fail(ErrorKind::VideoGraphAlloc);
     videoGraph->thread_type = AVFILTER_THREAD_SLICE;
     videoGraph->nb_threads = options.vgpu ? 1 : 4;
 
@@ -131,41 +134,44 @@ void Decoder::setUpVideoGraph()
                          videoSourceArgs(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
                                          videoCodec->sample_aspect_ratio.num, videoCodec->sample_aspect_ratio.den,
                                          videoTimeBaseNum, videoTimeBaseDen),
-                         615, 616);
+                         ErrorKind::VideoInCreate, ErrorKind::VideoInInit);
     const AVFrame *picture = overlayPictures.value(0);
     if (!picture)
-        fail(617);
+        fail(ErrorKind::OverlayInCreate);
     overlayIn = makeFilter(videoGraph, "buffer", "voin",
                            videoSourceArgs(picture->width, picture->height, picture->format,
                                            picture->sample_aspect_ratio.num, picture->sample_aspect_ratio.den,
                                            videoTimeBaseNum, videoTimeBaseDen),
-                           617, 618);
-    AVFilterContext *over = makeFilter(videoGraph, "overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 619,
-                                       620, 1);
+                           ErrorKind::OverlayInCreate, ErrorKind::OverlayInInit);
+    AVFilterContext *over = makeFilter(videoGraph, "overlay", "vover", QStringLiteral("x=0:y=0:eval=init"),
+                                       ErrorKind::OverlayCreate, ErrorKind::OverlayInit, 1);
     if (avfilter_link(videoIn, 0, over, 0) < 0)
-        fail(621);
+        fail(ErrorKind::VideoInOverlayLink);
     if (avfilter_link(overlayIn, 0, over, 1) < 0)
-        fail(622);
-    videoOut = makeFilter(videoGraph, "buffersink", "vout", QString(), 623, 624);
+        fail(ErrorKind::OverlayInOverlayLink);
+    videoOut = makeFilter(videoGraph, "buffersink", "vout", QString(), ErrorKind::VideoOutCreate,
+                          ErrorKind::VideoOutInit);
 
     if (options.vgpu) {
         if (avfilter_link(over, 0, videoOut, 0) < 0)
-            fail(631);
+            fail(ErrorKind::OverlayVideoOutLink);
     } else {
         AVFilterContext *scale = makeFilter(videoGraph, "scale", "vscale",
-                                            scaleArgs(targetWidth, targetHeight, options.vquality), 626, 626, 0,
+                                            scaleArgs(targetWidth, targetHeight, options.vquality),
+                                            ErrorKind::ScaleCreate, ErrorKind::ScaleInit, 0,
                                             AVFILTER_THREAD_SLICE);
-        AVFilterContext *format = makeFilter(videoGraph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
+        AVFilterContext *format = makeFilter(videoGraph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"),
+                                             ErrorKind::VideoFormatCreate, ErrorKind::VideoFormatInit);
         if (avfilter_link(over, 0, scale, 0) < 0)
-            fail(628);
+            fail(ErrorKind::OverlayScaleLink);
         if (avfilter_link(scale, 0, format, 0) < 0)
-            fail(629);
+            fail(ErrorKind::ScaleFormatLink);
         if (avfilter_link(format, 0, videoOut, 0) < 0)
-            fail(630);
+            fail(ErrorKind::FormatVideoOutLink);
     }
     const int r = avfilter_graph_config(videoGraph, nullptr);
     if (r < 0)
-        fail(632, r);
+        fail(ErrorKind::VideoGraphConfig, r);
 }
 
 void Decoder::runCommands()
@@ -180,14 +186,15 @@ void Decoder::runCommands()
     if (resizePending && videoGraph && !options.vgpu) {
         const QByteArray w = QByteArray::number(int(targetWidth));
         const QByteArray h = QByteArray::number(int(targetHeight));
-        send(videoGraph, "vscale", "w", w, 702);
-        send(videoGraph, "vscale", "h", h, 703);
+        send(videoGraph, "vscale", "w", w, ErrorKind::ScaleWidthCommand);
+        send(videoGraph, "vscale", "h", h, ErrorKind::ScaleHeightCommand);
         resizePending = false;
     }
     if (ratePending && audioGraph)
-        send(audioGraph, "atempo", "tempo", number(rate).toLatin1(), 704);
+        send(audioGraph, "atempo", "tempo", number(rate).toLatin1(), ErrorKind::TempoCommand);
     if (volumePending && audioGraph)
-        send(audioGraph, "avolume", "volume", number((options.aamp + 1) * volume).toLatin1(), 705);
+        send(audioGraph, "avolume", "volume", number((options.aamp + 1) * volume).toLatin1(),
+             ErrorKind::VolumeCommand);
     if (audioGraph) {
         ratePending = false;
         volumePending = false;

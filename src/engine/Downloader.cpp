@@ -147,7 +147,8 @@ bool Downloader::start(QFile &target, const QString &name, qint64 itemSize, int 
     const qint64 needed = size - fileBytes;
     if (volume.available >= 0 && volume.available < needed) {
         // Left-to-right mark: the path stays readable inside a right-to-left message.
-        throw MediaError{14, int((needed - volume.available) / mebibyte), volume.root + QChar(0x200E)};
+        throw MediaError{ErrorKind::FileSpace, int((needed - volume.available) / mebibyte),
+                         volume.root + QChar(0x200E)};
     }
 
     hosts = hostList(hostMask, [] { return QRandomGenerator::system()->generate(); });
@@ -189,7 +190,7 @@ void Downloader::request()
         return;
     }
     if (hosts.isEmpty()) {
-        errorCode = 580;
+        errorCode = ErrorKind::ServerUnknownFile;
         running = false;
         return;
     }
@@ -254,7 +255,7 @@ bool Downloader::append(const QByteArray &data)
     const bool written = RangeFetch::writeAt(*file, at, data) == data.size() && file->flush();
     if (!written) {
         stopping = true;
-        errorCode = 13;
+        errorCode = ErrorKind::FileWrite;
         lock.unlock();
         reply->abort();
         return false;
@@ -277,7 +278,7 @@ bool Downloader::truncate()
         truncated = file->resize(0);
     }
     if (!truncated)
-        errorCode = 13;
+        errorCode = ErrorKind::FileWrite;
     return truncated;
 }
 
@@ -289,7 +290,7 @@ bool Downloader::completed()
     if (!truncate())
         return true;
     if (refetched) {
-        errorCode = fetchUnverified;
+        errorCode = ErrorKind::FetchUnverified;
         running = false;
         return true;
     }
@@ -332,7 +333,7 @@ void Downloader::onFinished()
             return 0;
         const int pause = budget.fail(kind);
         if (budget.spent())
-            errorCode = fetchStalled;
+            errorCode = ErrorKind::FetchStalled;
         return pause;
     };
 

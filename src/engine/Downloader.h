@@ -31,10 +31,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QThread;
 
-// An error that ends an opening: the code, detail and text of the decoder's Error signal.
-// Code 0 is the stop record: the opening ends without a report.
+// An error that ends an opening: the code (an ErrorKind), detail and text of the decoder's
+// Error signal. ErrorKind::Stopped is the stop record: the opening ends without a report.
 struct MediaError {
-    int code = 0;
+    int code = ErrorKind::Stopped;
     int detail = 0;
     QString text;
 };
@@ -60,10 +60,10 @@ public:
     // stop() has returned. `onBlock` runs on the Downloader's thread after every block
     // written (the decoder's availability report); it may be empty.
     // Returns true when playback can begin at once: the file is complete or not empty.
-    // Throws MediaError 14 (detail = missing MiB, text = the volume's root path + U+200E)
+    // Throws MediaError FileSpace (detail = missing MiB, text = the volume's root path + U+200E)
     // when the volume has less room than the rest of the file.
     // With `sha` (32 bytes) the file is checked when it becomes complete: a mismatch starts
-    // it over from byte 0 once, and a second one ends the download with fetchUnverified and
+    // it over from byte 0 once, and a second one ends the download with FetchUnverified and
     // an empty file, so the bad bytes are never played.
     bool start(QFile &file, const QString &name, qint64 size, int hostMask,
                std::function<void()> onBlock = {}, const QByteArray &sha = QByteArray());
@@ -84,7 +84,7 @@ public:
 
     // Replaces the free-space query (tests); the default asks QStorageInfo.
     void setVolumeProbe(VolumeProbe probe);
-    // Attempts in a row without a byte before the download ends with fetchStalled
+    // Attempts in a row without a byte before the download ends with FetchStalled
     // (FetchBudget::defaultLimit unless set). Decoder's thread, before start().
     void setAttemptLimit(int attempts);
 
@@ -113,12 +113,12 @@ private slots:
 private:
     void onData();
     void onFinished();
-    // Writes a block at the file's end under the mutex; false (and error 13) on failure.
+    // Writes a block at the file's end under the mutex; false (and FileWrite) on failure.
     bool append(const QByteArray &data);
     // The file has become complete: checks it against `expected`. True when the download
     // has ended (good, unchecked, or refused twice); false when it started over.
     bool completed();
-    // Empties the file under the mutex; false (and error 13) when that fails.
+    // Empties the file under the mutex; false (and FileWrite) when that fails.
     bool truncate();
     void setStatusText(const QString &text);
 

@@ -90,10 +90,10 @@ int MediaSource::read(uint8_t *buffer, int n)
 
     std::unique_lock<std::mutex> lock(downloader.mutex());
     if (!file.seek(pos))
-        throw MediaError{12, int(file.error()), QString()};
+        throw MediaError{ErrorKind::FileRead, int(file.error()), QString()};
     const qint64 got = file.read(reinterpret_cast<char *>(buffer), n);
     if (got < 0)
-        throw MediaError{12, int(file.error()), QString()};
+        throw MediaError{ErrorKind::FileRead, int(file.error()), QString()};
     lock.unlock();
     pos += got;
     return got == 0 ? AVERROR_EOF : int(got);
@@ -131,7 +131,7 @@ Result MediaSource::guarded(void *opaque, Call call)
     } catch (const MediaError &error) {
         self->failure = error;
     } catch (...) {
-        self->failure = MediaError{12, 0, QString()};
+        self->failure = MediaError{ErrorKind::FileRead, 0, QString()};
     }
     return AVERROR_EXIT;
 }

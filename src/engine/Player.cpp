@@ -1,5 +1,7 @@
 #include "engine/Player.h"
 
+#include "resources/Codes.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -116,7 +118,7 @@ void Player::failed(QAudio::Error error)
     if (stopFlag)
         *stopFlag = true;
     stopPlayer();
-    emit Error(4, int(error));
+    emit Error(ErrorKind::AudioOutput, int(error));
 }
 
 // Writes whole periods while the FIFO holds one; false when the loop has to end.

@@ -13,11 +13,13 @@
 //   - the pause between retries, in steps that a stop request cuts short;
 //   - the count of attempts that brought nothing (FetchBudget), which bounds every retry
 //     rule: a run of failures of one kind backs off, and too many attempts in a row
-//     without a byte end the download with fetchStalled.
+//     without a byte end the download with ErrorKind::FetchStalled.
 //
 // One RangeFetch per fetcher, used on the fetcher's own thread only; the static parts
 // are safe anywhere.
 #pragma once
+
+#include "resources/Codes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,13 +30,6 @@ class QFile;
 class QNetworkReply;
 class QNetworkRequest;
 class QUrl;
-
-// Codes both fetchers end a download with, beside their file and server codes. They lie
-// below every HTTP status and apart from the file errors 11 to 14.
-enum FetchCode {
-    fetchStalled = 15,    // attempts in a row brought no byte of the file
-    fetchUnverified = 16, // the complete file did not match its SHA-256, downloaded twice
-};
 
 class RangeFetch
 {
@@ -107,7 +102,7 @@ private:
 class FetchBudget
 {
 public:
-    // Attempts in a row without a byte after which a download ends with fetchStalled.
+    // Attempts in a row without a byte after which a download ends with ErrorKind::FetchStalled.
     static constexpr int defaultLimit = 40;
     // The longest pause between failures of one kind.
     static constexpr int longestPauseMs = 5000;

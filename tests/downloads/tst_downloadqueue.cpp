@@ -685,7 +685,7 @@ void TestDownloadQueue::fruitlessRepliesAreBounded()
     page->setClock([this] { return now; });
     page->Window(0, 24);
     add(mid, shortRemote ? size + 1000 : size * 2);
-    QTRY_COMPARE_WITH_TIMEOUT(page->rows().first()->error, int(fetchStalled), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->rows().first()->error, int(ErrorKind::FetchStalled), 30000);
     WDownload *row = page->rows().first();
     QCOMPARE(row->errorIcon()->toolTip(), QStringLiteral("The server sent nothing more of this file after many tries."));
     QVERIFY(!page->resetButton()->isHidden());
@@ -773,7 +773,7 @@ void TestDownloadQueue::checkedWhenComplete_data()
     QTest::addColumn<int>("error"); // 0 = the entry completes and goes
     QTest::newRow("the publisher's bytes") << QVector<Fault>{} << false << 0;
     QTest::newRow("spoilt once, right the second time") << QVector<Fault>{Fault::corrupt()} << false << 0;
-    QTest::newRow("altered on the server") << QVector<Fault>{} << true << int(fetchUnverified);
+    QTest::newRow("altered on the server") << QVector<Fault>{} << true << int(ErrorKind::FetchUnverified);
 }
 
 void TestDownloadQueue::checkedWhenComplete()

@@ -231,7 +231,7 @@ void TestSDownloads::failShowsIconAndText_data()
     QTest::newRow("space") << 1 << 0 << true << QStringLiteral("There was not enough disk space to save the file.");
     QTest::newRow("open") << 2 << 5 << true << QStringLiteral("Error 5 occurred while opening the file.");
     QTest::newRow("write") << 3 << 7 << true << QStringLiteral("Error 7 occurred while writing the file.");
-    QTest::newRow("no course") << int(WDownload::courseMissing) << 0 << true
+    QTest::newRow("no course") << int(QueueError::CourseMissing) << 0 << true
                                << QStringLiteral("The course of this file is no longer in the library.");
     QTest::newRow("no progress") << 15 << 0 << true
                                  << QStringLiteral("The server sent nothing more of this file after many tries.");
@@ -484,7 +484,7 @@ void TestSDownloads::entryWithoutCourseFails()
     page->Add(QueueFixture::id(7), QueueFixture::id(8), QueueFixture::id(3), 0, 100, QStringLiteral("Orphan"));
     QCOMPARE(page->rows().size(), 1);
     WDownload *row = page->rows().first();
-    QCOMPARE(row->error, int(WDownload::courseMissing));
+    QCOMPARE(row->error, int(QueueError::CourseMissing));
     QVERIFY(!row->errorIcon()->isHidden());
     QVERIFY(!page->resetButton()->isHidden());
     QCOMPARE(page->currentId(), -1);
@@ -499,8 +499,8 @@ void TestSDownloads::resetButtonGoesWithTheLastFailure()
     page->Add(QueueFixture::id(7), QueueFixture::id(8), QueueFixture::id(3), 0, 100, QStringLiteral("A"));
     page->Add(QueueFixture::id(7), QueueFixture::id(8), QueueFixture::id(4), 0, 100, QStringLiteral("B"));
     page->Window(0, 24); // no course row: both fail at their turn
-    QCOMPARE(page->rows().at(0)->error, int(WDownload::courseMissing));
-    QCOMPARE(page->rows().at(1)->error, int(WDownload::courseMissing));
+    QCOMPARE(page->rows().at(0)->error, int(QueueError::CourseMissing));
+    QCOMPARE(page->rows().at(1)->error, int(QueueError::CourseMissing));
     QVERIFY(!page->resetButton()->isHidden());
     page->Remove(page->rows().first());
     QVERIFY(!page->resetButton()->isHidden());

@@ -710,7 +710,7 @@ void TestDownloader::fruitlessAttemptsEnd()
     rig.downloader->setAttemptLimit(limit);
     QVERIFY(rig.start(0));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.downloader->isRunning(), 20000);
-    QCOMPARE(rig.downloader->error(), int(fetchStalled));
+    QCOMPARE(rig.downloader->error(), int(ErrorKind::FetchStalled));
     QCOMPARE(attemptsOf(rig.server->requests()).size(), limit);
     QVERIFY(!rig.server->waitForRequests(rig.server->requestCount() + 1, 500));
     QCOMPARE(rig.local(), rig.source.left(kept));
@@ -837,8 +837,8 @@ void TestDownloader::checkedWhenComplete_data()
     QTest::newRow("the publisher's bytes") << 0 << QVector<Fault>{} << false << 0 << 1;
     QTest::newRow("continued from a part") << 70 * KiB << QVector<Fault>{} << false << 0 << 1;
     QTest::newRow("spoilt once, right the second time") << 0 << QVector<Fault>{Fault::corrupt()} << false << 0 << 2;
-    QTest::newRow("altered on the server") << 0 << QVector<Fault>{} << true << int(fetchUnverified) << 2;
-    QTest::newRow("altered on the server, from a part") << 70 * KiB << QVector<Fault>{} << true << int(fetchUnverified) << 2;
+    QTest::newRow("altered on the server") << 0 << QVector<Fault>{} << true << int(ErrorKind::FetchUnverified) << 2;
+    QTest::newRow("altered on the server, from a part") << 70 * KiB << QVector<Fault>{} << true << int(ErrorKind::FetchUnverified) << 2;
 }
 
 void TestDownloader::checkedWhenComplete()
