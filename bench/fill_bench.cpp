@@ -134,17 +134,19 @@ int main(int argc, char **argv)
     const QString url = QStringLiteral("http://127.0.1.0:%1%2?bytes=0&r=0&f=3&v=33").arg(port).arg(path);
     const QString local = prefix.filePath(QStringLiteral("local.tavrel"));
 
+    // curl's own clock: from its start of the request to the last byte, without the cost of
+    // starting the process, as the fetchers' runs leave out making their threads.
     auto curl = [&] {
-        QFile::remove(local);
-        QElapsedTimer timer;
-        timer.start();
-        QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), local, url});
-        return rate(QFileInfo(local).size() == size ? size : 0, timer.nsecsElapsed());
+        QProcess process;
+        process.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), local, QStringLiteral("-w"),
+                                               QStringLiteral("%{time_total}"), url});
+        process.waitForFinished(120000);
+        const double seconds = QByteArray(process.readAllStandardOutput()).trimmed().toDouble();
+        return rate(QFileInfo(local).size() == size ? size : 0, qint64(seconds * 1e9));
     };
 
     const AudioIndex index(size);
     auto reader = [&](bool playing) {
-        QFile::remove(local);
         QFile file(local);
         file.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
         Downloader downloader;
@@ -181,7 +183,6 @@ int main(int argc, char **argv)
     };
 
     auto queue = [&] {
-        QFile::remove(local);
         QThread thread;
         thread.setObjectName(QStringLiteral("Queue worker"));
         auto *worker = new SDownloader;
@@ -223,6 +224,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round)
         for (int i = 0; i < entries.size(); ++i) {
             Entry &entry = entries[(round + i) % entries.size()];
+            // The last run's file goes before the clocks start: freeing its pages is no one's fill.
+            QFile::remove(local);
             const double cpu = cpuSeconds(entry.who);
             entry.figures.runs.append(entry.run());
             entry.figures.cpu.append((cpuSeconds(entry.who) - cpu) * 1000.0 / (double(size) / 1e6));
