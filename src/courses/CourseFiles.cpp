@@ -1,6 +1,7 @@
 #include "courses/CourseFiles.h"
 
 #include "courses/CourseDoc.h"
+#include "engine/MediaCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,13 @@ int removeMedia(const QString &folder, const QByteArray &id)
     if (folder.isEmpty() || id.isEmpty())
         return 0;
     int removed = 0;
-    for (bool low : {false, true})
-        removed += removeFile(Doc::mediaFilePath(folder, id, low)) ? 1 : 0;
+    for (bool low : {false, true}) {
+        const QString path = Doc::mediaFilePath(folder, id, low);
+        if (removeFile(path)) {
+            ++removed;
+            MediaCheck::forget(path);
+        }
+    }
     return removed;
 }
 

@@ -3,6 +3,7 @@
 #include "courses/CourseDoc.h"
 #include "courses/CourseHost.h"
 #include "engine/MediaCheck.h"
+#include "resources/BuildSettings.h"
 #include "store/Settings.h"
 #include "widgets/Bidi.h"
 #include "widgets/WDialog.h"
@@ -52,9 +53,21 @@ WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam 
     m_verified = new QLabel(QStringLiteral("\u2713"), this);
     m_verified->setObjectName(QStringLiteral("verified"));
     m_verified->setToolTip(tr("Checked: the same as the publisher's copy."));
+    // A white check on a small accent-coloured disc: it reads on a plain row and on the
+    // current row's highlight alike, a little apart from the time and the icon.
+    m_verified->setStyleSheet(QStringLiteral("QLabel {background: ") + QLatin1String(Build::accentColor)
+                              + QStringLiteral("; color: #FFF; border-radius: 7px; font-size: 11px; font-weight: bold;"
+                                               " margin-left: 4px; margin-right: 4px}"));
+    m_verified->setAlignment(Qt::AlignCenter);
+    m_verified->setFixedSize(verifiedDisc + 8, verifiedDisc);
     m_verified->hide();
     if (auto *row = qobject_cast<QHBoxLayout *>(iconLabel()->parentWidget()->layout()))
         row->insertWidget(row->indexOf(iconLabel()), m_verified);
+    // A fetcher that completes the file checks it, a deletion forgets it: the mark follows.
+    connect(MediaCheck::notifier(), &MediaCheckNotifier::changed, this, [this](const QString &path) {
+        if (path == filePath(useLow()))
+            refreshVerified();
+    });
     refreshVerified();
 }
 
@@ -69,16 +82,10 @@ void WMedia::refreshVerified()
     }
     const MediaCheck::State state = MediaCheck::known(path);
     m_verified->setVisible(state == MediaCheck::State::Good);
-    if (state != MediaCheck::State::Unknown)
-        return;
-    const QPointer<WMedia> self(this);
-    QThreadPool::globalInstance()->start([self, path, expected] {
-        MediaCheck::check(path, expected);
-        QMetaObject::invokeMethod(qApp, [self] {
-            if (self)
-                self->refreshVerified();
-        }, Qt::QueuedConnection);
-    });
+    // Not checked in this run: hashed off the user-interface thread; the notifier brings
+    // the outcome back.
+    if (state == MediaCheck::State::Unknown)
+        QThreadPool::globalInstance()->start([path, expected] { MediaCheck::check(path, expected); });
 }
 
 bool WMedia::useLow() const

@@ -30,6 +30,7 @@ public:
     // hidden while unchecked. Complete files not checked in this run are hashed off the
     // user-interface thread, and the mark shows once they match.
     QLabel *verifiedMark() const { return m_verified; }
+    static constexpr int verifiedDisc = 14; // the mark's diameter in pixels
     void refreshVerified();
 
     // The menu's rows for the current state of the files; the caller owns the menu.

@@ -30,6 +30,9 @@ Downloader::Downloader()
     connect(thread, &QThread::finished, thread, [this] { std::lock_guard<std::mutex> lock(endMutex); },
             Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
+    // The web client is made on its thread at once, so the first item's first request does
+    // not wait for it.
+    QMetaObject::invokeMethod(this, "makeNetwork", Qt::QueuedConnection);
 }
 
 Downloader::~Downloader()
@@ -54,6 +57,12 @@ void Downloader::shutdown()
     network = nullptr;
     std::lock_guard<std::mutex> lock(stateMutex);
     moveToThread(returnThread);
+}
+
+void Downloader::makeNetwork()
+{
+    if (!network)
+        network = new QNetworkAccessManager(this);
 }
 
 void Downloader::setRemoteBase(const QString &base)
@@ -208,8 +217,7 @@ void Downloader::request()
                               .arg(a)
                               .arg(format)
                               .arg(Build::clientVersion);
-    if (!network)
-        network = new QNetworkAccessManager(this);
+    makeNetwork();
     // A 3xx answer means "not here": it removes the server and is never followed.
     QNetworkRequest get = RangeFetch::request(QUrl(url), fileBytes);
     get.setTransferTimeout(transferTimeout(a, s));

@@ -106,6 +106,7 @@ signals:
     void Written(qint64 offset, qint64 length);
 
 private slots:
+    void makeNetwork();
     void request();
     void abortReply();
     void shutdown();

@@ -66,9 +66,27 @@ bool MediaCheck::check(const QString &path, const QByteArray &sha)
 {
     Seen s = stamp(path);
     s.good = sha.size() == hashSize && sha256(path) == sha;
-    std::lock_guard<std::mutex> lock(seenMutex);
-    seen.insert(path, s);
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.insert(path, s);
+    }
+    emit notifier()->changed(path);
     return s.good;
+}
+
+void MediaCheck::forget(const QString &path)
+{
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.remove(path);
+    }
+    emit notifier()->changed(path);
+}
+
+MediaCheckNotifier *MediaCheck::notifier()
+{
+    static MediaCheckNotifier instance;
+    return &instance;
 }
 
 MediaCheck::State MediaCheck::known(const QString &path)

@@ -7,7 +7,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+
+// Tells who shows the outcomes (the course page's rows) that what is known of a file has
+// changed: it was checked, or forgotten because the file went. Emitted on the thread that
+// checked or removed the file; connect with the default connection, so a receiver on the
+// user-interface thread gets it queued.
+class MediaCheckNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    void changed(const QString &path);
+};
 
 namespace MediaCheck {
 
@@ -25,5 +37,11 @@ bool check(const QString &path, const QByteArray &sha);
 enum class State { Unknown, Good, Bad };
 // What check() found for the file as it is now.
 State known(const QString &path);
+
+// The file at `path` was removed: its outcome is dropped and the change announced.
+void forget(const QString &path);
+
+// The one notifier of the run.
+MediaCheckNotifier *notifier();
 
 } // namespace MediaCheck

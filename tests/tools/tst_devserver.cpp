@@ -1,5 +1,7 @@
 #include "tools/corvanta-devserver/DevServer.h"
 
+#include "engine/Downloader.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -114,6 +116,91 @@ private slots:
             QVERIFY(reply->readAll() == m_media.mid(int(bytes)));
         QCOMPARE(m_log.size(), 1);
         QCOMPARE(m_log[0].value(QStringLiteral("host")).toInt(), host);
+    }
+
+    // As an ordinary web server: the Range header first, the query without one.
+    void ranges_data()
+    {
+        QTest::addColumn<int>("host");
+        QTest::addColumn<QByteArray>("range");    // the header, empty = none
+        QTest::addColumn<qint64>("bytes");        // the query's offset, -1 = no query
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("first");        // the body is the file from here ...
+        QTest::addColumn<qint64>("length");       // ... this many bytes
+        QTest::addColumn<QByteArray>("contentRange");
+        const qint64 n = 300000;
+        QTest::newRow("rest from an offset") << 6 << QByteArray("bytes=1000-") << qint64(1000) << 206 << qint64(1000) << n - 1000
+                                             << QByteArray("bytes 1000-299999/300000");
+        QTest::newRow("header over a different query") << 6 << QByteArray("bytes=2500-") << qint64(7) << 206 << qint64(2500)
+                                                       << n - 2500 << QByteArray("bytes 2500-299999/300000");
+        QTest::newRow("closed range") << 6 << QByteArray("bytes=10-19") << qint64(-1) << 206 << qint64(10) << qint64(10)
+                                      << QByteArray("bytes 10-19/300000");
+        QTest::newRow("end past the file") << 6 << QByteArray("bytes=299990-400000") << qint64(-1) << 206 << qint64(299990)
+                                           << qint64(10) << QByteArray("bytes 299990-299999/300000");
+        QTest::newRow("last bytes") << 6 << QByteArray("bytes=-500") << qint64(-1) << 206 << n - 500 << qint64(500)
+                                    << QByteArray("bytes 299500-299999/300000");
+        QTest::newRow("last byte") << 6 << QByteArray("bytes=299999-") << qint64(299999) << 206 << n - 1 << qint64(1)
+                                   << QByteArray("bytes 299999-299999/300000");
+        QTest::newRow("at the end") << 6 << QByteArray("bytes=300000-") << qint64(300000) << 416 << qint64(0) << qint64(0)
+                                    << QByteArray("bytes */300000");
+        QTest::newRow("several ranges: ignored, query read") << 6 << QByteArray("bytes=0-9,20-29") << qint64(40) << 200
+                                                             << qint64(40) << n - 40 << QByteArray();
+        QTest::newRow("reversed range: ignored") << 6 << QByteArray("bytes=50-20") << qint64(-1) << 200 << qint64(0) << n
+                                                 << QByteArray();
+        QTest::newRow("other unit: ignored") << 6 << QByteArray("items=3-") << qint64(3) << 200 << qint64(3) << n - 3
+                                             << QByteArray();
+        QTest::newRow("neither: the whole file") << 6 << QByteArray() << qint64(-1) << 200 << qint64(0) << n << QByteArray();
+        QTest::newRow("a server without the file") << 0 << QByteArray("bytes=1000-") << qint64(1000) << 404 << qint64(0)
+                                                   << qint64(0) << QByteArray();
+    }
+    void ranges()
+    {
+        QFETCH(int, host);
+        QFETCH(QByteArray, range);
+        QFETCH(qint64, bytes);
+        QFETCH(int, status);
+        QFETCH(qint64, first);
+        QFETCH(qint64, length);
+        QFETCH(QByteArray, contentRange);
+        QUrl url = mediaUrl(host, bytes, item + QStringLiteral(".tavrel"));
+        if (bytes < 0)
+            url.setQuery(QString());
+        QNetworkRequest request(url);
+        if (!range.isEmpty())
+            request.setRawHeader("Range", range);
+        std::unique_ptr<QNetworkReply> reply(finish(m_network.get(request)));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(reply->rawHeader("Content-Range"), contentRange);
+        if (status == 200 || status == 206) {
+            QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), length);
+            QVERIFY(reply->readAll() == m_media.mid(int(first), int(length)));
+            QCOMPARE(reply->rawHeader("Accept-Ranges"), QByteArray("bytes"));
+        }
+    }
+
+    // The stream reader continues a partial file through the Range header it sends beside
+    // the query, and the file ends byte for byte the published one.
+    void readerContinues()
+    {
+        QTemporaryDir local;
+        QFile file(local.filePath(item + QStringLiteral(".tavrel")));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        QCOMPARE(file.write(m_media.left(123457)), qint64(123457));
+        qputenv("CORVANTA_DOWNLOAD_HOSTS", "127.0.1.%1:" + QByteArray::number(m_server->downloadPort()));
+        m_log.clear();
+        {
+            Downloader downloader;
+            downloader.setRemoteBase(QStringLiteral("/%1/%2/").arg(lid, cid));
+            QVERIFY(downloader.start(file, item, m_media.size(), 8));
+            QTRY_VERIFY_WITH_TIMEOUT(!downloader.isRunning(), 20000);
+            QCOMPARE(downloader.error(), 0);
+        }
+        QVERIFY(file.seek(0));
+        QVERIFY(file.readAll() == m_media);
+        QVERIFY(!m_log.isEmpty());
+        QCOMPARE(m_log.first().value(QStringLiteral("status")).toInt(), 206);
+        QCOMPARE(m_log.first().value(QStringLiteral("range")).toString(), QStringLiteral("bytes=123457-"));
+        QCOMPARE(m_log.first().value(QStringLiteral("bytes")).toInt(), 123457);
     }
 
     void refusesNamesOutsideThePackage()

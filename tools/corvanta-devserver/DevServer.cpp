@@ -14,6 +14,9 @@
 #include <QUrlQuery>
 #include <QtEndian>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 constexpr int kChunk = 64 * 1024;
@@ -56,6 +59,7 @@ QByteArray statusText(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 206: return "Partial Content";
     case 302: return "Found";
     case 400: return "Bad Request";
     case 404: return "Not Found";
@@ -230,30 +234,64 @@ void DevServer::serveDownload(QTcpSocket *socket, int host, const Request &reque
         reply(socket, 404, "not on this server");
         return;
     }
-    bool ok = false;
-    const qint64 from = query.queryItemValue(QStringLiteral("bytes")).toLongLong(&ok);
-    if (!ok || from < 0 || from > file->size() || !file->seek(from)) {
+    // The offset like an ordinary web server: a "Range" header first (206 with
+    // Content-Range, 416 past the end); without a usable one, the "bytes" query of the
+    // download servers (200 with the rest); with neither, the whole file.
+    const qint64 size = file->size();
+    qint64 from = 0, last = size - 1;
+    int status = 200;
+    const ByteRange range = byteRange(request.headers.value("range"), size);
+    if (range.kind == ByteRange::Unsatisfiable) {
+        entry.insert(QStringLiteral("status"), 416);
+        entry.insert(QStringLiteral("range"), QString::fromLatin1(request.headers.value("range")));
+        log(entry);
+        reply(socket, 416, "range past the end", "text/plain", "Content-Range: bytes */" + QByteArray::number(size) + "\r\n");
+        return;
+    }
+    if (range.kind == ByteRange::Satisfiable) {
+        status = 206;
+        from = range.first;
+        last = range.last;
+        entry.insert(QStringLiteral("range"), QString::fromLatin1(request.headers.value("range")));
+    } else if (query.hasQueryItem(QStringLiteral("bytes"))) {
+        bool ok = false;
+        from = query.queryItemValue(QStringLiteral("bytes")).toLongLong(&ok);
+        if (!ok || from < 0 || from > size) {
+            entry.insert(QStringLiteral("status"), 416);
+            log(entry);
+            reply(socket, 416, "bad offset");
+            return;
+        }
+    }
+    if (!file->seek(from)) {
         entry.insert(QStringLiteral("status"), 416);
         log(entry);
         reply(socket, 416, "bad offset");
         return;
     }
-    entry.insert(QStringLiteral("status"), 200);
+    entry.insert(QStringLiteral("status"), status);
     entry.insert(QStringLiteral("bytes"), from);
     log(entry);
 
-    const qint64 length = file->size() - from;
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: "
-                  + QByteArray::number(length) + "\r\n\r\n");
+    const qint64 length = status == 206 ? last - from + 1 : size - from;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status)
+                      + "\r\nContent-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\nConnection: close\r\n"
+                        "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (status == 206)
+        head += "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(last) + '/'
+                + QByteArray::number(size) + "\r\n";
+    socket->write(head + "\r\n");
 
     // Stream the rest in chunks, paced by the socket (and by the throttle when set).
     QFile *source = file.release();
     source->setParent(socket);
     const int perTick = m_options.throttle > 0 ? qMax(1, m_options.throttle * 1024 / 10) : kChunk;
-    auto pump = [socket, source, perTick] {
+    auto left = std::make_shared<qint64>(length);
+    auto pump = [socket, source, perTick, left] {
         if (socket->bytesToWrite() > 4 * kChunk)
             return;
-        const QByteArray data = source->read(perTick);
+        const QByteArray data = source->read(std::min<qint64>(perTick, *left));
+        *left -= data.size();
         if (data.isEmpty()) {
             socket->disconnectFromHost();
             return;
@@ -268,6 +306,48 @@ void DevServer::serveDownload(QTcpSocket *socket, int host, const Request &reque
         connect(socket, &QTcpSocket::bytesWritten, socket, pump);
     }
     pump();
+}
+
+DevServer::ByteRange DevServer::byteRange(const QByteArray &header, qint64 size)
+{
+    ByteRange range;
+    const QByteArray value = header.trimmed();
+    // One range of bytes only: "bytes=A-", "bytes=A-B" or the last N bytes, "bytes=-N".
+    if (!value.startsWith("bytes=") || value.contains(','))
+        return range;
+    const QByteArray spec = value.mid(6).trimmed();
+    const int dash = spec.indexOf('-');
+    if (dash < 0)
+        return range;
+    const QByteArray a = spec.left(dash).trimmed(), b = spec.mid(dash + 1).trimmed();
+    auto number = [](const QByteArray &text, qint64 *out) {
+        if (text.isEmpty() || text.size() > 18)
+            return false;
+        for (const char c : text)
+            if (c < '0' || c > '9')
+                return false;
+        *out = text.toLongLong();
+        return true;
+    };
+    qint64 first = 0, last = 0;
+    if (a.isEmpty()) {
+        if (!number(b, &last) || last == 0)
+            return range; // "bytes=-" or "bytes=-0": nothing sensible asked
+        range.first = std::max<qint64>(size - last, 0);
+        range.last = size - 1;
+        range.kind = size > 0 ? ByteRange::Satisfiable : ByteRange::Unsatisfiable;
+        return range;
+    }
+    if (!number(a, &first) || (!b.isEmpty() && (!number(b, &last) || last < first)))
+        return range; // not a range this server reads: the header is ignored
+    if (first >= size) {
+        range.kind = ByteRange::Unsatisfiable;
+        return range;
+    }
+    range.kind = ByteRange::Satisfiable;
+    range.first = first;
+    range.last = b.isEmpty() ? size - 1 : std::min(last, size - 1);
+    return range;
 }
 
 void DevServer::serveHome(QTcpSocket *socket, const Request &request)

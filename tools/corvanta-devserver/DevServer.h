@@ -4,7 +4,9 @@
 // Download side (plain HTTP): one listener per host number on 127.0.1.<k>, all on one port,
 // so the host number a request addressed is the last byte of the address it reached.
 // GET /<lid>/<cid>/<file>.tavrel?bytes=N... answers the file from byte N; server k/2 answers
-// only for items whose host mask names it.
+// only for items whose host mask names it. Like an ordinary web server it also reads a
+// "Range: bytes=..." header, which comes before the query (206 with Content-Range, 416 past
+// the end), so a preview meets the answers that a static host or CDN gives.
 //
 // Home side (HTTPS on 127.0.0.1): GET /player/?... answers the version text; GET /img/<name>?...
 // a picture from a package's "data" folder; POST /?... takes outbox messages (decoded into the
@@ -49,6 +51,15 @@ public:
 
     // Decodes an outbox message or start check into a JSON record for the log.
     static QJsonObject decodeMessage(const QByteArray &body);
+
+    // A "Range" header's value read against a file of `size` bytes: one range of bytes
+    // ("bytes=A-", "bytes=A-B", "bytes=-N"); anything else is not read (None) and the
+    // header is ignored, as ordinary servers do.
+    struct ByteRange {
+        enum Kind { None, Satisfiable, Unsatisfiable } kind = None;
+        qint64 first = 0, last = 0; // inclusive, inside the file when Satisfiable
+    };
+    static ByteRange byteRange(const QByteArray &header, qint64 size);
 
 signals:
     // One JSON line per request: {"side":"download"|"home", "host":k, "method", "path", "status", ...}
