@@ -23,7 +23,7 @@ fi
 
 demo=$root/.demo
 "$build/tools/corvanta-devserver" --root "$demo/published" --cert "$demo/tls/cert.pem" --key "$demo/tls/key.pem" \
-  --throttle 300 --version 33-33 >"$demo/devserver.log" 2>&1 &
+  --throttle 300 --version-check 33-33 >"$demo/devserver.log" 2>&1 &
 corvanta_pids+=($!)
 for _ in $(seq 1 100); do grep -q '"ready"' "$demo/devserver.log" 2>/dev/null && break; sleep 0.1; done
 ready=$(grep -m1 '"ready"' "$demo/devserver.log") || { cat "$demo/devserver.log" >&2; exit 1; }

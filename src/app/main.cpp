@@ -1,9 +1,13 @@
 #include <QApplication>
 
+#include "app/PlayerCommandLine.h"
 #include "app/Startup.h"
 
 int main(int argc, char **argv)
 {
+    QString package;
+    if (const int status = PlayerCommandLine::read(argc, argv, &package); status >= 0)
+        return status;
     Startup::beforeApplication();
     QApplication app(argc, argv);
     Startup::prepare(app);

@@ -278,22 +278,27 @@ private slots:
     void rejectsWrongArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("nothing") << QStringList();
-        QTest::newRow("two files") << QStringList{"a.tavrel", "b.tavrel"};
-        QTest::newRow("seek without value") << QStringList{"a.tavrel", "--seek"};
-        QTest::newRow("seek without flags") << QStringList{"a.tavrel", "--seek", "100"};
-        QTest::newRow("seek with empty position") << QStringList{"a.tavrel", "--seek", "100:0@"};
-        QTest::newRow("seek with words") << QStringList{"a.tavrel", "--seek", "one:two"};
-        QTest::newRow("unknown option") << QStringList{"a.tavrel", "--all"};
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("nothing") << QStringList() << "No file given.";
+        QTest::newRow("two files") << QStringList{"a.tavrel", "b.tavrel"} << "Only one file can be probed.";
+        QTest::newRow("seek without value") << QStringList{"a.tavrel", "--seek"} << "Missing value after '--seek'.";
+        QTest::newRow("seek without flags") << QStringList{"a.tavrel", "--seek", "100"} << "Bad --seek value '100'.";
+        QTest::newRow("seek with empty position") << QStringList{"a.tavrel", "--seek", "100:0@"}
+                                                  << "Bad --seek value '100:0@'.";
+        QTest::newRow("seek with words") << QStringList{"a.tavrel", "--seek", "one:two"}
+                                         << "Bad --seek value 'one:two'.";
+        QTest::newRow("unknown option") << QStringList{"a.tavrel", "--all"} << "Unknown option 'all'.";
     }
 
     void rejectsWrongArguments()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, problem);
         const Run run = probe(arguments);
         QCOMPARE(run.status, 2);
         QVERIFY(run.lines.isEmpty());
-        QCOMPARE(run.err, QByteArray(TavrelProbe::usage));
+        QCOMPARE(run.err, "tavrel-probe: " + problem.toUtf8() + "\n" + TavrelProbe::usage());
+        QVERIFY(TavrelProbe::usage().startsWith("Usage: tavrel-probe [options] FILE\n"));
     }
 
     void toolsExitAsDocumented_data()
@@ -302,13 +307,18 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("stderrStart");
-        QTest::newRow("probe, no file") << TAVREL_PROBE << QStringList() << 2 << "usage: tavrel-probe";
+        QTest::newRow("probe, no file") << TAVREL_PROBE << QStringList() << 2
+                                        << "tavrel-probe: No file given.\nUsage: tavrel-probe [options] FILE\n";
         QTest::newRow("probe, missing file") << TAVREL_PROBE << QStringList{"/nonexistent.tavrel"} << 1 << "";
-        QTest::newRow("pack, one file") << TAVREL_PACK << QStringList{"in.mkv"} << 2 << "usage: tavrel-pack";
+        QTest::newRow("pack, one file") << TAVREL_PACK << QStringList{"in.mkv"} << 2
+                                        << "tavrel-pack: Expected one input and one output file.\n"
+                                           "Usage: tavrel-pack [options] IN OUT.tavrel\n";
         QTest::newRow("pack, low without name") << TAVREL_PACK << QStringList{"in.mkv", "out.tavrel", "--low"} << 2
-                                                << "usage: tavrel-pack";
+                                                << "tavrel-pack: Missing value after '--low'.\n"
+                                                   "Usage: tavrel-pack [options] IN OUT.tavrel\n";
         QTest::newRow("pack, unknown option") << TAVREL_PACK << QStringList{"-x", "in.mkv", "out.tavrel"} << 2
-                                              << "usage: tavrel-pack";
+                                              << "tavrel-pack: Unknown option 'x'.\n"
+                                                 "Usage: tavrel-pack [options] IN OUT.tavrel\n";
         QTest::newRow("pack, missing input") << TAVREL_PACK << QStringList{"/nonexistent.mkv", "/tmp/never.tavrel"} << 1
                                              << "tavrel-pack: cannot open /nonexistent.mkv";
     }

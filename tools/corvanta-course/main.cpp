@@ -1,6 +1,8 @@
 // corvanta-course [--layout package|server] OUTLINE.json OUTDIR: builds a course package
 // from a publisher's outline; "server" writes it under OUTDIR/<lid>/<cid>/, ready for a web
 // server (docs/publishing.md).
+#include "platform/CommandLine.h"
+#include "resources/BuildSettings.h"
 #include "tools/corvanta-course/CourseBuilder.h"
 
 #include <QCoreApplication>
@@ -9,20 +11,28 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    CourseBuilder::Layout layout = CourseBuilder::Layout::Package;
-    if (args.size() >= 2 && args[0] == QLatin1String("--layout")) {
-        if (args[1] == QLatin1String("server"))
-            layout = CourseBuilder::Layout::Server;
-        else if (args[1] != QLatin1String("package"))
-            args.clear();
-        args = args.mid(2);
-    }
-    if (args.size() != 2 || args[0].startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: corvanta-course [--layout package|server] OUTLINE.json OUTDIR\n");
-        return 2;
-    }
+    CommandLine commandLine(QStringLiteral("corvanta-course"), QString::fromLatin1(Build::appVersion),
+                            QStringLiteral("Builds a course package from a publisher's outline: packs every lesson "
+                                           "into tavrel files and writes course.json beside them."));
+    const QCommandLineOption layoutOption(
+        QStringLiteral("layout"),
+        QStringLiteral("package: a folder the player imports (default); server: OUTDIR/<lid>/<cid>/ for a web server."),
+        QStringLiteral("package|server"), QStringLiteral("package"));
+    commandLine.parser().addOption(layoutOption);
+    commandLine.parser().addPositionalArgument(QStringLiteral("OUTLINE.json"), QStringLiteral("The course outline."));
+    commandLine.parser().addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("The folder to write."));
+    if (const int status = commandLine.process(app.arguments()); status >= 0)
+        return status;
+
+    const QString layoutName = commandLine.parser().value(layoutOption);
+    if (layoutName != QLatin1String("package") && layoutName != QLatin1String("server"))
+        return commandLine.fail(QStringLiteral("--layout is package or server, not '%1'.").arg(layoutName));
+    const CourseBuilder::Layout layout =
+        layoutName == QLatin1String("server") ? CourseBuilder::Layout::Server : CourseBuilder::Layout::Package;
+    const QStringList args = commandLine.parser().positionalArguments();
+    if (args.size() != 2)
+        return commandLine.fail(QStringLiteral("Expected an outline and an output folder."));
+
     CourseBuilder builder;
     const bool ok = builder.build(args[0], args[1], [](const QString &step) {
         std::fprintf(stderr, "%s\n", qPrintable(step));

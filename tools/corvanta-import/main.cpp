@@ -3,6 +3,7 @@
 // package came in, 1 when one was refused or the library cannot be used (then it stops at
 // once and says what is wrong with the library file), 2 for wrong arguments.
 #include "courses/CourseImport.h"
+#include "platform/CommandLine.h"
 #include "resources/BuildSettings.h"
 #include "store/Store.h"
 
@@ -46,13 +47,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The store's folder is named after the application, as in the player.
     QCoreApplication::setApplicationName(QString::fromLatin1(Build::appName));
-    const QStringList folders = app.arguments().mid(1);
-    if (folders.isEmpty() || folders.first() == QLatin1String("--help") || folders.first() == QLatin1String("-h")) {
-        std::fprintf(stderr, "usage: corvanta-import FOLDER...\n"
-                             "Adds each course package (a folder holding course.json) to the library in %s\n",
-                     qPrintable(Store::path()));
-        return folders.isEmpty() ? 2 : 0;
-    }
+    CommandLine commandLine(QStringLiteral("corvanta-import"), QString::fromLatin1(Build::appVersion),
+                            QStringLiteral("Adds each course package (a folder holding course.json) to the library in %1.")
+                                .arg(Store::path()));
+    commandLine.parser().addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("A course package."),
+                                               QStringLiteral("FOLDER..."));
+    if (const int status = commandLine.process(app.arguments()); status >= 0)
+        return status;
+    const QStringList folders = commandLine.parser().positionalArguments();
+    if (folders.isEmpty())
+        return commandLine.fail(QStringLiteral("No course package given."));
     if (!Store::open()) {
         std::fprintf(stderr, "corvanta-import: cannot open the library %s\n", qPrintable(Store::path()));
         return 1;

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,76 +17,122 @@ extern "C" {
 
 #include <sys/resource.h>
 
-const char PlaybackOptions::usage[] =
-    "usage: corvanta-playback FILE.tavrel [--rate R] [--volume V] [--seek S@T ...]\n"
-    "         [--audio qt|capture|fast] [--vgpu] [--quality 1|2|3] [--size WxH]\n"
-    "         [--remote LIDHEX/CIDHEX --bytes SIZE --hosts MASK] [--no-drop] [--timeout SECONDS]\n"
-    "  --seek S@T   seek to second S when the position reaches second T; +S@T and -S@T jump\n"
-    "               S seconds forward or back from the reported second\n"
-    "  --no-drop    filter every video frame (benchmark)\n";
+namespace {
 
-QString PlaybackOptions::parse(const QStringList &args)
+QCommandLineOption option(const char *name, const char *description, const char *value = nullptr)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        const bool hasValue = i + 1 < args.size();
+    return value ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description), QString::fromLatin1(value))
+                 : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description));
+}
+
+const QCommandLineOption rateOption = option("rate", "Playback speed, 0.5 to 100.", "R");
+const QCommandLineOption volumeOption = option("volume", "Volume, 0 or more (1 = as recorded).", "V");
+const QCommandLineOption seekOption = option(
+    "seek", "Seek to second S when the position reaches second T; +S@T and -S@T jump S seconds forward or back "
+            "from the reported second. May be given more than once.", "S@T");
+const QCommandLineOption audioOption = option("audio", "Sound output: qt, capture (default) or fast.", "OUTPUT");
+const QCommandLineOption vgpuOption = option("vgpu", "Pictures in the OpenGL surface's formats.");
+const QCommandLineOption qualityOption = option("quality", "Scaling quality, 1 to 3.", "Q");
+const QCommandLineOption sizeOption = option("size", "Scale the pictures to W by H.", "WxH");
+const QCommandLineOption remoteOption = option("remote", "Fill the file from the download hosts, as the course "
+                                                         "LIDHEX/CIDHEX (needs --bytes).", "LIDHEX/CIDHEX");
+const QCommandLineOption bytesOption = option("bytes", "The item's size, with --remote.", "SIZE");
+const QCommandLineOption hostsOption = option("hosts", "The item's host mask, with --remote.", "MASK");
+const QCommandLineOption noDropOption = option("no-drop", "Filter every video frame (benchmark).");
+const QCommandLineOption timeoutOption = option("timeout", "Give up after this many seconds.", "SECONDS");
+
+// The last value of a single-valued option; a second one is a mistake of the caller.
+bool single(const QCommandLineParser &parser, const QCommandLineOption &o, QString *value)
+{
+    const QStringList values = parser.values(o);
+    *value = values.value(0);
+    return values.size() <= 1;
+}
+
+} // namespace
+
+void PlaybackOptions::declare(QCommandLineParser &parser)
+{
+    parser.addOptions({rateOption, volumeOption, seekOption, audioOption, vgpuOption, qualityOption, sizeOption,
+                       remoteOption, bytesOption, hostsOption, noDropOption, timeoutOption});
+    parser.addPositionalArgument(QStringLiteral("FILE.tavrel"), QStringLiteral("The file to play."));
+}
+
+QString PlaybackOptions::read(const QCommandLineParser &parser)
+{
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty())
+        return QStringLiteral("no file given");
+    if (files.size() > 1)
+        return QStringLiteral("one file only, not also %1").arg(files.at(1));
+    file = files.first();
+
+    for (const QCommandLineOption *o : {&rateOption, &volumeOption, &audioOption, &qualityOption, &sizeOption,
+                                        &remoteOption, &bytesOption, &hostsOption, &timeoutOption}) {
+        QString value;
+        if (!single(parser, *o, &value))
+            return QStringLiteral("--%1 given more than once").arg(o->names().first());
+        if (!parser.isSet(*o))
+            continue;
+        const QString name = o->names().first();
         bool ok = true;
-        if (a == QLatin1String("--rate") && hasValue) {
-            rate = args.at(++i).toDouble(&ok);
+        if (o == &rateOption) {
+            rate = value.toDouble(&ok);
             ok = ok && rate >= 0.5 && rate <= 100;
-        } else if (a == QLatin1String("--volume") && hasValue) {
-            volume = args.at(++i).toDouble(&ok);
+        } else if (o == &volumeOption) {
+            volume = value.toDouble(&ok);
             ok = ok && volume >= 0;
-        } else if (a == QLatin1String("--seek") && hasValue) {
-            static const QRegularExpression pattern(QStringLiteral("^([+-]?)(\\d+)@(\\d+)$"));
-            const auto m = pattern.match(args.at(++i));
-            ok = m.hasMatch();
-            if (ok) {
-                Seek s;
-                s.relative = !m.captured(1).isEmpty();
-                s.target = m.captured(2).toInt() * (m.captured(1) == QLatin1String("-") ? -1 : 1);
-                s.at = m.captured(3).toInt();
-                seeks.append(s);
-            }
-        } else if (a == QLatin1String("--audio") && hasValue) {
-            audio = args.at(++i);
+        } else if (o == &audioOption) {
+            audio = value;
             ok = audio == QLatin1String("qt") || audio == QLatin1String("capture") || audio == QLatin1String("fast");
-        } else if (a == QLatin1String("--vgpu")) {
-            vgpu = true;
-        } else if (a == QLatin1String("--quality") && hasValue) {
-            quality = args.at(++i).toInt(&ok);
+        } else if (o == &qualityOption) {
+            quality = value.toInt(&ok);
             ok = ok && quality >= 1 && quality <= 3;
-        } else if (a == QLatin1String("--size") && hasValue) {
-            const QStringList wh = args.at(++i).split(QLatin1Char('x'));
+        } else if (o == &sizeOption) {
+            const QStringList wh = value.split(QLatin1Char('x'));
             bool okw = false, okh = false;
             if (wh.size() == 2)
                 size = QSize(wh[0].toInt(&okw), wh[1].toInt(&okh));
             ok = okw && okh && size.width() > 0 && size.height() > 0;
-        } else if (a == QLatin1String("--remote") && hasValue) {
-            remote = args.at(++i);
+        } else if (o == &remoteOption) {
+            remote = value;
             ok = QRegularExpression(QStringLiteral("^[0-9a-fA-F]{24}/[0-9a-fA-F]{24}$")).match(remote).hasMatch();
-        } else if (a == QLatin1String("--bytes") && hasValue) {
-            bytes = args.at(++i).toLongLong(&ok);
+        } else if (o == &bytesOption) {
+            bytes = value.toLongLong(&ok);
             ok = ok && bytes > 0;
-        } else if (a == QLatin1String("--hosts") && hasValue) {
-            hosts = args.at(++i).toInt(&ok, 0);
-        } else if (a == QLatin1String("--no-drop")) {
-            dropping = false;
-        } else if (a == QLatin1String("--timeout") && hasValue) {
-            timeoutSeconds = args.at(++i).toInt(&ok);
-        } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {
-            file = a;
-        } else {
-            return QStringLiteral("unknown or incomplete option: %1").arg(a);
+        } else if (o == &hostsOption) {
+            hosts = value.toInt(&ok, 0);
+        } else if (o == &timeoutOption) {
+            timeoutSeconds = value.toInt(&ok);
         }
         if (!ok)
-            return QStringLiteral("bad value for %1").arg(a);
+            return QStringLiteral("bad value for --%1").arg(name);
     }
-    if (file.isEmpty())
-        return QStringLiteral("no file given");
+    static const QRegularExpression seekPattern(QStringLiteral("^([+-]?)(\\d+)@(\\d+)$"));
+    for (const QString &value : parser.values(seekOption)) {
+        const auto m = seekPattern.match(value);
+        if (!m.hasMatch())
+            return QStringLiteral("bad value for --seek");
+        Seek s;
+        s.relative = !m.captured(1).isEmpty();
+        s.target = m.captured(2).toInt() * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+        s.at = m.captured(3).toInt();
+        seeks.append(s);
+    }
+    vgpu = parser.isSet(vgpuOption);
+    dropping = !parser.isSet(noDropOption);
     if (!remote.isEmpty() && bytes <= 0)
         return QStringLiteral("--remote needs --bytes");
     return {};
+}
+
+QString PlaybackOptions::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    declare(parser);
+    if (!parser.parse(QStringList{QString()} + arguments))
+        return parser.errorText();
+    return read(parser);
 }
 
 PlaybackRun::PlaybackRun(const PlaybackOptions &o) : options(o)

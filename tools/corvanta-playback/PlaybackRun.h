@@ -4,6 +4,8 @@
 
 #include "engine/Decoder.h"
 
+class QCommandLineParser;
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,9 +38,12 @@ struct PlaybackOptions {
     bool dropping = true;    // false: every frame is filtered (benchmark)
     int timeoutSeconds = 0;  // 0: none
 
-    // Parses the command line (without the program name); returns the error or "".
+    // The options and the file, declared on the program's parser.
+    static void declare(QCommandLineParser &parser);
+    // Takes the values that `parser` parsed; returns what is wrong with them, or "".
+    QString read(const QCommandLineParser &parser);
+    // declare(), parse and read() at once, for a command line without the program name.
     QString parse(const QStringList &arguments);
-    static const char usage[];
 };
 
 class PlaybackRun : public QObject

@@ -1,4 +1,6 @@
 // tavrel-pack IN OUT.tavrel [--low OUTL.tavrel]
+#include "platform/CommandLine.h"
+#include "resources/BuildSettings.h"
 #include "tools/tavrel-pack/TavrelPacker.h"
 
 #include <QCoreApplication>
@@ -10,34 +12,29 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace {
-const char usage[] = "usage: tavrel-pack IN OUT.tavrel [--low OUTL.tavrel]\n";
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
+    CommandLine commandLine(QStringLiteral("tavrel-pack"), QString::fromLatin1(Build::appVersion),
+                            QStringLiteral("Packs a media file into a tavrel file: AAC sound and, when the input has "
+                                           "pictures, H.264 video; with --low also its low-complexity variant."));
+    const QCommandLineOption low(QStringLiteral("low"), QStringLiteral("Also write the low-complexity variant to OUTL."),
+                                 QStringLiteral("OUTL.tavrel"));
+    commandLine.parser().addOption(low);
+    commandLine.parser().addPositionalArgument(QStringLiteral("IN"), QStringLiteral("Any media file FFmpeg reads."));
+    commandLine.parser().addPositionalArgument(QStringLiteral("OUT.tavrel"), QStringLiteral("The tavrel file to write."));
+    if (const int status = commandLine.process(app.arguments()); status >= 0)
+        return status;
+    const QStringList files = commandLine.parser().positionalArguments();
+    if (files.size() != 2)
+        return commandLine.fail(QStringLiteral("Expected one input and one output file."));
+    if (commandLine.parser().values(low).size() > 1)
+        return commandLine.fail(QStringLiteral("--low can be given once only."));
 
     TavrelPackOptions options;
-    QStringList files;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--low") && i + 1 < arguments.size() && options.lowOutput.isEmpty()) {
-            options.lowOutput = arguments[++i];
-        } else if (!arguments[i].startsWith(QLatin1Char('-'))) {
-            files.append(arguments[i]);
-        } else {
-            std::fputs(usage, stderr);
-            return 2;
-        }
-    }
-    if (files.size() != 2) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
     options.input = files[0];
     options.output = files[1];
+    options.lowOutput = commandLine.parser().value(low);
 
     av_log_set_level(AV_LOG_ERROR);
     // Progress only on a terminal, so logs of scripted runs stay clean.

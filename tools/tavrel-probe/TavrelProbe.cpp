@@ -1,6 +1,8 @@
 #include "tools/tavrel-probe/TavrelProbe.h"
 
 #include "engine/TavrelFormat.h"
+#include "platform/CommandLine.h"
+#include "resources/BuildSettings.h"
 
 #include <QRegularExpression>
 
@@ -155,33 +157,57 @@ int runSeek(const QString &path, const Seek &seek, QByteArray *out)
 
 } // namespace
 
+namespace {
+
+// The declared command line; the program name heads the usage.
+struct ProbeCommandLine : CommandLine {
+    const QCommandLineOption seek{QStringLiteral("seek"),
+                                  QStringLiteral("After the summary, seek the reader to T_US microseconds with the "
+                                                 "seek FLAGS, from the entry POS (default 0), and print where it "
+                                                 "lands. May be given more than once."),
+                                  QStringLiteral("T_US:FLAGS[@POS]")};
+    ProbeCommandLine()
+        : CommandLine(QStringLiteral("tavrel-probe"), QString::fromLatin1(Build::appVersion),
+                      QStringLiteral("Prints what the player's reader sees of a tavrel file, as JSON lines: the "
+                                     "streams, then every packet or the result of each seek."))
+    {
+        parser().addOption(seek);
+        parser().addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The tavrel file."));
+    }
+};
+
+} // namespace
+
+QByteArray TavrelProbe::usage()
+{
+    return ProbeCommandLine().usage().toLocal8Bit();
+}
+
 int TavrelProbe::run(const QStringList &arguments, QByteArray *out, QByteArray *err)
 {
     static const QRegularExpression seekPattern(QStringLiteral("^(-?\\d{1,18}):(-?\\d{1,9})(?:@(\\d{1,18}))?$"));
-    QString path;
-    std::vector<Seek> seeks;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments[i];
-        if (arg == QLatin1String("--seek")) {
-            const QRegularExpressionMatch m = i + 1 < arguments.size() ? seekPattern.match(arguments[i + 1])
-                                                                      : QRegularExpressionMatch();
-            if (!m.hasMatch()) {
-                *err += usage;
-                return 2;
-            }
-            seeks.push_back(Seek{m.captured(1).toLongLong(), m.captured(2).toInt(),
-                                 m.captured(3).isEmpty() ? 0 : m.captured(3).toLongLong()});
-            ++i;
-        } else if (arg.startsWith(QLatin1Char('-')) || !path.isEmpty()) {
-            *err += usage;
-            return 2;
-        } else {
-            path = arg;
-        }
+    ProbeCommandLine commandLine;
+    const CommandLine::Outcome outcome = commandLine.parse(QStringList{QString()} + arguments);
+    if (!outcome.run) {
+        *out += outcome.out;
+        *err += outcome.err;
+        return outcome.status;
     }
-    if (path.isEmpty()) {
-        *err += usage;
-        return 2;
+    const QStringList files = commandLine.parser().positionalArguments();
+    if (files.size() != 1) {
+        *err += commandLine.failure(files.isEmpty() ? QStringLiteral("No file given.") : QStringLiteral("Only one file can be probed."));
+        return CommandLine::usageStatus;
+    }
+    const QString path = files.first();
+    std::vector<Seek> seeks;
+    for (const QString &value : commandLine.parser().values(commandLine.seek)) {
+        const QRegularExpressionMatch m = seekPattern.match(value);
+        if (!m.hasMatch()) {
+            *err += commandLine.failure(QStringLiteral("Bad --seek value '%1'.").arg(value));
+            return CommandLine::usageStatus;
+        }
+        seeks.push_back(Seek{m.captured(1).toLongLong(), m.captured(2).toInt(),
+                             m.captured(3).isEmpty() ? 0 : m.captured(3).toLongLong()});
     }
 
     av_log_set_level(AV_LOG_QUIET);

@@ -7,10 +7,13 @@
 #include <QStringList>
 
 namespace TavrelProbe {
-inline constexpr char usage[] = "usage: tavrel-probe FILE [--seek T_US:FLAGS[@POS]]...\n";
+// The usage that --help prints and that follows the problem on wrong arguments:
+// tavrel-probe FILE [--seek T_US:FLAGS[@POS]]...
+QByteArray usage();
 
-// arguments without the program name. Appends the lines to *out (each ending in "\n")
-// and a usage or error text meant for standard error to *err; returns the exit status:
-// 0 done, 1 the file could not be opened or read, 2 wrong arguments.
+// arguments without the program name. Appends the lines to *out (each ending in "\n"),
+// or the usage for --help and the version for --version, and a problem with the usage
+// meant for standard error to *err; returns the exit status: 0 done, 1 the file could
+// not be opened or read, 2 wrong arguments.
 int run(const QStringList &arguments, QByteArray *out, QByteArray *err);
 } // namespace TavrelProbe
