@@ -39,6 +39,8 @@ void prepare(QApplication &app)
 
     QCoreApplication::setApplicationName(QString::fromLatin1(Build::appName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(Build::appVersion));
+    // Ties the windows to the installed desktop entry, so the desktop shows its icon and name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(Build::desktopId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
 
     // Disabled texts without the embossed light shadow.

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QGuiApplication>
 
 constexpr char Mpris::serviceName[];
 constexpr char Mpris::objectPath[];
@@ -94,6 +95,14 @@ MprisRoot::MprisRoot(Mpris *player)
 QString MprisRoot::identity() const
 {
     return m_player->identity();
+}
+
+QString MprisRoot::desktopEntry() const
+{
+    QString name = QGuiApplication::desktopFileName();
+    if (name.endsWith(QLatin1String(".desktop")))
+        name.chop(8);
+    return name;
 }
 
 void MprisRoot::Raise()

@@ -64,6 +64,7 @@ class MprisRoot : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanRaise READ canRaise)
     Q_PROPERTY(bool HasTrackList READ hasTrackList)
     Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
 public:
@@ -72,6 +73,9 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const;
+    // The application's desktop file name (QGuiApplication::desktopFileName), without
+    // ".desktop", so the desktop finds the icon and name of the program's entry.
+    QString desktopEntry() const;
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }
 

@@ -127,6 +127,8 @@ private slots:
     {
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Corvanta"));
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("5.3.3.33"));
+        // The id of the installed desktop entry and icon.
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.corvanta.Corvanta"));
         QCOMPARE(QApplication::palette().color(QPalette::Disabled, QPalette::Light).alpha(), 0);
         QCOMPARE(QApplication::palette().brush(QPalette::Disabled, QPalette::Light).style(), Qt::SolidPattern);
         QCOMPARE(qApp->styleSheet(), Startup::styleSheet());

@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,6 +39,8 @@ private slots:
     void commands_data();
     void commands();
     void properties();
+    void desktopEntry_data();
+    void desktopEntry();
     void changeSignals();
     void secondInstanceStaysQuiet();
 
@@ -153,6 +156,28 @@ void TestMpris::properties()
     QVariantMap empty;
     property(iface, QStringLiteral("Metadata")).value<QDBusArgument>() >> empty;
     QVERIFY(empty.isEmpty());
+}
+
+void TestMpris::desktopEntry_data()
+{
+    QTest::addColumn<QString>("desktopFileName");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("id") << "org.corvanta.Corvanta" << "org.corvanta.Corvanta";
+    QTest::newRow("file name") << "org.corvanta.Corvanta.desktop" << "org.corvanta.Corvanta";
+    QTest::newRow("none") << "" << "";
+}
+
+// The desktop pairs the media controls with the program's entry, its icon and name.
+void TestMpris::desktopEntry()
+{
+    QFETCH(QString, desktopFileName);
+    QFETCH(QString, entry);
+    const QString before = QGuiApplication::desktopFileName();
+    QGuiApplication::setDesktopFileName(desktopFileName);
+    const QVariant value = property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry"));
+    QGuiApplication::setDesktopFileName(before);
+    QVERIFY(value.isValid());
+    QCOMPARE(value.toString(), entry);
 }
 
 void TestMpris::changeSignals()
