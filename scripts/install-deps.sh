@@ -15,6 +15,8 @@ packages=(
   # FFmpeg 5.1
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev
   libswresample-dev ffmpeg
+  # course archives (NAME.corvanta, zip)
+  libarchive-dev
   # fonts, taken apart and renamed at build time
   python3 python3-fonttools fonts-noto-core fonts-noto-ui-core fonts-roboto-unhinted
   # headless display, OpenGL, sound and session bus for the player and its tests

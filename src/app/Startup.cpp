@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include "app/CourseController.h"
 #include "app/Win.h"
 #include "resources/BuildSettings.h"
 #include "resources/Resources.h"
@@ -110,6 +111,7 @@ bool directionIsLtr()
 
 Session::~Session()
 {
+    package.reset();
     window.reset();
     translator.reset();
 }
@@ -139,6 +141,14 @@ bool start(Session &session)
     UiContext::get() = {settings.ltr, settings.helpBase};
     session.window = std::make_unique<Win>();
     return true;
+}
+
+void openPackage(Session &session, const QString &path)
+{
+    // The course controller is the library's host: the package opens as a clicked course
+    // card would.
+    session.package = std::make_unique<PackageOpen>(*session.window->controller(), session.window.get());
+    session.package->open(path);
 }
 
 } // namespace Startup

@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/PackageOpen.h"
 #include "app/Win.h"
 
 class QApplication;
@@ -43,10 +44,12 @@ std::unique_ptr<QTranslator> installTranslator(const QString &language);
 // Whether the installed tables say the interface runs left to right.
 bool directionIsLtr();
 
-// What outlives start-up, destroyed in this order: the window, then the translator.
+// What outlives start-up, destroyed in this order: the package being opened, the window,
+// then the translator.
 struct Session {
     std::unique_ptr<QTranslator> translator;
     std::unique_ptr<Win> window;
+    std::unique_ptr<PackageOpen> package;
     int exitCode = 0;
     ~Session();
 };
@@ -55,5 +58,9 @@ struct Session {
 // be opened it shows the "DbErr." dialog, sets exitCode to its result and returns false
 // without creating the window.
 bool start(Session &session);
+
+// The course package of the command line (a folder or a NAME.corvanta archive): added to
+// the library and opened in the session's window once the event loop runs.
+void openPackage(Session &session, const QString &path);
 
 } // namespace Startup

@@ -14,5 +14,7 @@ int main(int argc, char **argv)
     Startup::Session session;
     if (!Startup::start(session))
         return session.exitCode;
+    if (!package.isEmpty())
+        Startup::openPackage(session, package);
     return app.exec();
 }

@@ -38,8 +38,13 @@ bool CourseImport::readPackage(const QString &folder, Package &package, QString 
         error = tr("The course.json of %1 is too large to be a course description.").arg(folder);
         return false;
     }
+    return parsePackage(file.readAll(), folder, package, error);
+}
+
+bool CourseImport::parsePackage(const QByteArray &json, const QString &folder, Package &package, QString &error)
+{
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
         error = tr("The course.json of %1 is damaged: %2.")
                     .arg(folder, parseError.error != QJsonParseError::NoError ? parseError.errorString()

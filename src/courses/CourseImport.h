@@ -31,6 +31,9 @@ public:
 
     // Reads and checks FOLDER/course.json; on failure returns false with a translated message.
     static bool readPackage(const QString &folder, Package &package, QString &error);
+    // The checks of readPackage on the text of a course.json; `folder` names the package in
+    // the message (a folder or an archive).
+    static bool parsePackage(const QByteArray &json, const QString &folder, Package &package, QString &error);
 
     // Imports the package into the store's courses table on the default connection: a new key
     // gets a row whose path is the folder; a known key gets the new info and data and keeps

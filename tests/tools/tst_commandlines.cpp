@@ -20,7 +20,7 @@ const Program programs[] = {
     {"tavrel-probe", TAVREL_PROBE, "FILE"},
     {"corvanta-playback", CORVANTA_PLAYBACK, "FILE.tavrel"},
     {"corvanta-course", CORVANTA_COURSE, "OUTLINE.json OUTDIR"},
-    {"corvanta-import", CORVANTA_IMPORT, "FOLDER..."},
+    {"corvanta-import", CORVANTA_IMPORT, "PATH..."},
     {"corvanta-devserver", CORVANTA_DEVSERVER, ""},
 };
 

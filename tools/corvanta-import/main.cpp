@@ -1,8 +1,10 @@
-// corvanta-import FOLDER...: adds course packages (folders holding course.json beside their
-// media) to the user's library, as the courses page's "Add Course" does. Exits 0 when every
-// package came in, 1 when one was refused or the library cannot be used (then it stops at
-// once and says what is wrong with the library file), 2 for wrong arguments.
-#include "courses/CourseImport.h"
+// corvanta-import PATH...: adds course packages to the user's library, as the courses page's
+// "Add Course" does. A PATH is a package folder (course.json beside its media) or a
+// NAME.corvanta archive of one, which is unpacked into the library's folders. Exits 0 when
+// every package came in, 1 when one was refused or the library cannot be used (then it stops
+// at once and says what is wrong with the library file), 2 for wrong arguments.
+#include "courses/ArchiveImport.h"
+#include "courses/CourseArchive.h"
 #include "platform/CommandLine.h"
 #include "resources/BuildSettings.h"
 #include "store/Store.h"
@@ -48,22 +50,37 @@ int main(int argc, char **argv)
     // The store's folder is named after the application, as in the player.
     QCoreApplication::setApplicationName(QString::fromLatin1(Build::appName));
     CommandLine commandLine(QStringLiteral("corvanta-import"), QString::fromLatin1(Build::appVersion),
-                            QStringLiteral("Adds each course package (a folder holding course.json) to the library in %1.")
+                            QStringLiteral("Adds each course package to the library in %1. A package is a folder "
+                                           "holding course.json beside its media, or a NAME.corvanta archive of one.")
                                 .arg(Store::path()));
-    commandLine.parser().addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("A course package."),
-                                               QStringLiteral("FOLDER..."));
+    commandLine.parser().addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("A course package."),
+                                               QStringLiteral("PATH..."));
     if (const int status = commandLine.process(app.arguments()); status >= 0)
         return status;
-    const QStringList folders = commandLine.parser().positionalArguments();
-    if (folders.isEmpty())
+    const QStringList paths = commandLine.parser().positionalArguments();
+    if (paths.isEmpty())
         return commandLine.fail(QStringLiteral("No course package given."));
-    if (!Store::open()) {
-        std::fprintf(stderr, "corvanta-import: cannot open the library %s\n", qPrintable(Store::path()));
-        return 1;
-    }
+
     int failed = 0;
-    for (const QString &folder : folders) {
-        const CourseImport::Result result = CourseImport::import(folder);
+    for (const QString &path : paths) {
+        // An archive and its course.json are looked at before anything is written, the
+        // library included.
+        if (CourseArchive::isArchive(path)) {
+            CourseArchive::Listing listing;
+            CourseImport::Package package;
+            QString error;
+            if (!CourseArchive::inspect(path, &listing, &error)
+                || !CourseImport::parsePackage(listing.document, path, package, error)) {
+                std::fprintf(stderr, "corvanta-import: %s\n", qPrintable(error));
+                ++failed;
+                continue;
+            }
+        }
+        if (!Store::isOpen() && !Store::open()) {
+            std::fprintf(stderr, "corvanta-import: cannot open the library %s\n", qPrintable(Store::path()));
+            return 1;
+        }
+        const CourseImport::Result result = ArchiveImport::importPath(path);
         if (!result.ok && result.sqlError.isValid()) {
             // Every other package would fail the same way.
             reportStoreError(result.sqlError);
@@ -76,7 +93,7 @@ int main(int argc, char **argv)
             continue;
         }
         std::printf("%s %s/%s from %s\n", result.updated ? "updated" : "added", result.lid.toHex().constData(),
-                    result.cid.toHex().constData(), qPrintable(folder));
+                    result.cid.toHex().constData(), qPrintable(path));
     }
     Store::close();
     return failed ? 1 : 0;

@@ -600,4 +600,93 @@
         <translation>يجري تشغيل فيديو</translation>
     </message>
 </context>
+<context>
+    <name>ArchiveImport</name>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>تعذّرت قراءة المكتبة: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CourseArchive</name>
+    <message>
+        <source>%1 MB are needed and %2 MB are free</source>
+        <translation>يلزم %1 ميغابايت والمتاح %2 ميغابايت</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place</source>
+        <translation>تعذّر نقل %1 إلى مكانه</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a course archive: %2</source>
+        <translation>تعذّرت قراءة %1 كأرشيف دورة: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced</source>
+        <translation>تعذّر استبدال %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be unpacked into %2: %3</source>
+        <translation>تعذّر فكّ %1 في %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 twice.</source>
+        <translation>يحتوي %1 على %2 مرتين.</translation>
+    </message>
+    <message>
+        <source>%1 holds a device or another special file (%2); a course archive holds files and folders only.</source>
+        <translation>يحتوي %1 على ملف جهاز أو ملف خاص آخر (%2)؛ لا يحتوي أرشيف الدورة إلا على ملفات ومجلدات.</translation>
+    </message>
+    <message>
+        <source>%1 holds a link (%2); a course archive holds files and folders only.</source>
+        <translation>يحتوي %1 على رابط (%2)؛ لا يحتوي أرشيف الدورة إلا على ملفات ومجلدات.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry that leads out of its package (%2).</source>
+        <translation>يحتوي %1 على مدخل يقود إلى خارج حزمته (%2).</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry with an absolute name (%2); the files of a course archive stay inside its package.</source>
+        <translation>يحتوي %1 على مدخل باسم مطلق (%2)؛ يجب أن تبقى ملفات أرشيف الدورة داخل حزمتها.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry without a name.</source>
+        <translation>يحتوي %1 على مدخل بلا اسم.</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 entries, more than a course package has.</source>
+        <translation>يحتوي %1 على أكثر من %2 مدخل، أكثر مما تحتويه حزمة دورة.</translation>
+    </message>
+    <message>
+        <source>%1 holds no course.json, so it is not a course package.</source>
+        <translation>لا يحتوي %1 على course.json، لذا فهو ليس حزمة دورة.</translation>
+    </message>
+    <message>
+        <source>%1 unpacks to more than %2 MB, more than a course package holds.</source>
+        <translation>يصبح %1 بعد فكّه أكثر من %2 ميغابايت، أكثر مما تحتويه حزمة دورة.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>ملف course.json في %1 أكبر من أن يكون وصفًا لدورة.</translation>
+    </message>
+    <message>
+        <source>the archive changed while it was unpacked</source>
+        <translation>تغيّر الأرشيف أثناء فكّه</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>تعذّر إنشاء المجلد %1</translation>
+    </message>
+    <message>
+        <source>unpacking was stopped</source>
+        <translation>أُوقف الفكّ</translation>
+    </message>
+</context>
+<context>
+    <name>PackageOpen</name>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+</context>
 </TS>

@@ -604,4 +604,93 @@
         <translation>A video is playing</translation>
     </message>
 </context>
+<context>
+    <name>ArchiveImport</name>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>The library could not be read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CourseArchive</name>
+    <message>
+        <source>%1 MB are needed and %2 MB are free</source>
+        <translation>%1 MB are needed and %2 MB are free</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place</source>
+        <translation>%1 cannot be moved into place</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a course archive: %2</source>
+        <translation>%1 cannot be read as a course archive: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced</source>
+        <translation>%1 cannot be replaced</translation>
+    </message>
+    <message>
+        <source>%1 could not be unpacked into %2: %3</source>
+        <translation>%1 could not be unpacked into %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 twice.</source>
+        <translation>%1 holds %2 twice.</translation>
+    </message>
+    <message>
+        <source>%1 holds a device or another special file (%2); a course archive holds files and folders only.</source>
+        <translation>%1 holds a device or another special file (%2); a course archive holds files and folders only.</translation>
+    </message>
+    <message>
+        <source>%1 holds a link (%2); a course archive holds files and folders only.</source>
+        <translation>%1 holds a link (%2); a course archive holds files and folders only.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry that leads out of its package (%2).</source>
+        <translation>%1 holds an entry that leads out of its package (%2).</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry with an absolute name (%2); the files of a course archive stay inside its package.</source>
+        <translation>%1 holds an entry with an absolute name (%2); the files of a course archive stay inside its package.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry without a name.</source>
+        <translation>%1 holds an entry without a name.</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 entries, more than a course package has.</source>
+        <translation>%1 holds more than %2 entries, more than a course package has.</translation>
+    </message>
+    <message>
+        <source>%1 holds no course.json, so it is not a course package.</source>
+        <translation>%1 holds no course.json, so it is not a course package.</translation>
+    </message>
+    <message>
+        <source>%1 unpacks to more than %2 MB, more than a course package holds.</source>
+        <translation>%1 unpacks to more than %2 MB, more than a course package holds.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>The course.json of %1 is too large to be a course description.</translation>
+    </message>
+    <message>
+        <source>the archive changed while it was unpacked</source>
+        <translation>the archive changed while it was unpacked</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>the folder %1 cannot be made</translation>
+    </message>
+    <message>
+        <source>unpacking was stopped</source>
+        <translation>unpacking was stopped</translation>
+    </message>
+</context>
+<context>
+    <name>PackageOpen</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
 </TS>

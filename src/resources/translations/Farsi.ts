@@ -604,4 +604,93 @@
         <translation>ویدیویی در حال پخش است</translation>
     </message>
 </context>
+<context>
+    <name>ArchiveImport</name>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>کتابخانه خوانده نشد: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CourseArchive</name>
+    <message>
+        <source>%1 MB are needed and %2 MB are free</source>
+        <translation>%1 مگابایت لازم است و %2 مگابایت آزاد است</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place</source>
+        <translation>%1 به جای خود منتقل نمی‌شود</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a course archive: %2</source>
+        <translation>%1 به‌عنوان بایگانی دوره خوانده نمی‌شود: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced</source>
+        <translation>%1 جایگزین نمی‌شود</translation>
+    </message>
+    <message>
+        <source>%1 could not be unpacked into %2: %3</source>
+        <translation>%1 در %2 باز نشد: %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 twice.</source>
+        <translation>%1 دو بار %2 را دارد.</translation>
+    </message>
+    <message>
+        <source>%1 holds a device or another special file (%2); a course archive holds files and folders only.</source>
+        <translation>%1 یک فایل دستگاه یا فایل ویژهٔ دیگری دارد (%2)؛ بایگانی دوره فقط فایل و پوشه دارد.</translation>
+    </message>
+    <message>
+        <source>%1 holds a link (%2); a course archive holds files and folders only.</source>
+        <translation>%1 یک پیوند دارد (%2)؛ بایگانی دوره فقط فایل و پوشه دارد.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry that leads out of its package (%2).</source>
+        <translation>%1 مدخلی دارد که به بیرون از بستهٔ خود می‌رود (%2).</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry with an absolute name (%2); the files of a course archive stay inside its package.</source>
+        <translation>%1 مدخلی با نام مطلق دارد (%2)؛ فایل‌های بایگانی دوره باید درون بستهٔ خود بمانند.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry without a name.</source>
+        <translation>%1 مدخلی بی‌نام دارد.</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 entries, more than a course package has.</source>
+        <translation>%1 بیش از %2 مدخل دارد، بیش از آنچه یک بستهٔ دوره دارد.</translation>
+    </message>
+    <message>
+        <source>%1 holds no course.json, so it is not a course package.</source>
+        <translation>در %1 فایل course.json وجود ندارد، پس این بستهٔ دوره نیست.</translation>
+    </message>
+    <message>
+        <source>%1 unpacks to more than %2 MB, more than a course package holds.</source>
+        <translation>%1 پس از باز شدن بیش از %2 مگابایت می‌شود، بیش از آنچه یک بستهٔ دوره دارد.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>فایل course.json در %1 بزرگ‌تر از آن است که توصیف یک دوره باشد.</translation>
+    </message>
+    <message>
+        <source>the archive changed while it was unpacked</source>
+        <translation>بایگانی هنگام باز شدن تغییر کرد</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>پوشهٔ %1 ساخته نمی‌شود</translation>
+    </message>
+    <message>
+        <source>unpacking was stopped</source>
+        <translation>باز کردن متوقف شد</translation>
+    </message>
+</context>
+<context>
+    <name>PackageOpen</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+</context>
 </TS>

@@ -604,4 +604,93 @@
         <translation>ڤیدیۆیەک لێدەدرێت</translation>
     </message>
 </context>
+<context>
+    <name>ArchiveImport</name>
+    <message>
+        <source>The library could not be read: %1</source>
+        <translation>کتێبخانەکە نەخوێندرایەوە: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CourseArchive</name>
+    <message>
+        <source>%1 MB are needed and %2 MB are free</source>
+        <translation>%1 مێگابایت پێویستە و %2 مێگابایت بەتاڵە</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved into place</source>
+        <translation>%1 ناگوازرێتەوە بۆ شوێنی خۆی</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a course archive: %2</source>
+        <translation>%1 وەک ئەرشیفی خول ناخوێندرێتەوە: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced</source>
+        <translation>%1 ناگۆڕدرێت</translation>
+    </message>
+    <message>
+        <source>%1 could not be unpacked into %2: %3</source>
+        <translation>%1 لە %2 نەکرایەوە: %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 twice.</source>
+        <translation>%1 دوو جار %2ی تێدایە.</translation>
+    </message>
+    <message>
+        <source>%1 holds a device or another special file (%2); a course archive holds files and folders only.</source>
+        <translation>%1 پەڕگەیەکی ئامێر یان پەڕگەیەکی تایبەتی تری تێدایە (%2)؛ ئەرشیفی خول تەنها پەڕگە و بوخچەی تێدایە.</translation>
+    </message>
+    <message>
+        <source>%1 holds a link (%2); a course archive holds files and folders only.</source>
+        <translation>%1 بەستەرێکی تێدایە (%2)؛ ئەرشیفی خول تەنها پەڕگە و بوخچەی تێدایە.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry that leads out of its package (%2).</source>
+        <translation>%1 بڕگەیەکی تێدایە کە بۆ دەرەوەی پاکێجەکەی دەچێت (%2).</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry with an absolute name (%2); the files of a course archive stay inside its package.</source>
+        <translation>%1 بڕگەیەکی بە ناوی ڕەها تێدایە (%2)؛ پەڕگەکانی ئەرشیفی خول دەبێت لەناو پاکێجەکەی خۆیدا بمێننەوە.</translation>
+    </message>
+    <message>
+        <source>%1 holds an entry without a name.</source>
+        <translation>%1 بڕگەیەکی بێ ناوی تێدایە.</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 entries, more than a course package has.</source>
+        <translation>%1 زیاتر لە %2 بڕگەی تێدایە، زیاتر لەوەی پاکێجێکی خول هەیەتی.</translation>
+    </message>
+    <message>
+        <source>%1 holds no course.json, so it is not a course package.</source>
+        <translation>%1 هیچ course.json ێکی تێدا نییە، کەواتە پاکێجی خول نییە.</translation>
+    </message>
+    <message>
+        <source>%1 unpacks to more than %2 MB, more than a course package holds.</source>
+        <translation>%1 دوای کردنەوە لە %2 مێگابایت زیاتر دەبێت، زیاتر لەوەی پاکێجێکی خول هەیەتی.</translation>
+    </message>
+    <message>
+        <source>The course.json of %1 is too large to be a course description.</source>
+        <translation>فایلی course.json ـی %1 زۆر گەورەترە لەوەی وەسفی خولێک بێت.</translation>
+    </message>
+    <message>
+        <source>the archive changed while it was unpacked</source>
+        <translation>ئەرشیفەکە لە کاتی کردنەوەدا گۆڕا</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>بوخچەی %1 دروست ناکرێت</translation>
+    </message>
+    <message>
+        <source>unpacking was stopped</source>
+        <translation>کردنەوە ڕاگیرا</translation>
+    </message>
+</context>
+<context>
+    <name>PackageOpen</name>
+    <message>
+        <source>Close</source>
+        <translation>داخستن</translation>
+    </message>
+</context>
 </TS>
