@@ -28,6 +28,8 @@ packages=(
   nginx-light
   # time zones with clock changes for the download window's tests
   tzdata
+  # the installed program's checks: desktop entry, metainfo, MIME database, manual pages
+  desktop-file-utils appstream shared-mime-info groff-base
 )
 
 missing=()

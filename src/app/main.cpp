@@ -2,6 +2,7 @@
 
 #include "app/PlayerCommandLine.h"
 #include "app/Startup.h"
+#include "app/UiProbe.h"
 
 int main(int argc, char **argv)
 {
@@ -16,5 +17,6 @@ int main(int argc, char **argv)
         return session.exitCode;
     if (!package.isEmpty())
         Startup::openPackage(session, package);
+    UiProbe::startFromEnvironment();
     return app.exec();
 }
