@@ -30,6 +30,8 @@ packages=(
   tzdata
   # the installed program's checks: desktop entry, metainfo, MIME database, manual pages
   desktop-file-utils appstream shared-mime-info groff-base
+  # the Debian package (cpack -G DEB and its dpkg-shlibdeps)
+  dpkg-dev file binutils
 )
 
 missing=()
