@@ -10,6 +10,8 @@
 // Any thread: nothing here touches the store or a widget.
 #pragma once
 
+#include "courses/DocLimits.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -20,7 +22,7 @@
 struct CourseArchiveLimits {
     int entries = 100000;
     qint64 bytes = qint64(64) << 30; // unpacked, all files together
-    qint64 document = 64 << 20;      // course.json
+    qint64 document = Doc::maxDocumentBytes; // course.json
 };
 
 class CourseArchive
