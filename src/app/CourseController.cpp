@@ -37,7 +37,7 @@ CourseController::CourseController(const Parts &parts, std::unique_ptr<SoundDevi
             });
     connect(m_session, &PlaybackSession::sideWanted, this, &CourseController::revealSide);
     connect(m_session, &PlaybackSession::failed, this, &CourseController::onFailed);
-    connect(m_session, &PlaybackSession::stopRequested, this, [this] { StopItem(false, false); });
+    connect(m_session, &PlaybackSession::stopRequested, this, &CourseController::StopPlayback);
     connectErrorOverlay();
 
     // Home server: messages left from earlier runs go first, then the version check.
@@ -182,6 +182,9 @@ void CourseController::OpenItem(WContent *row)
 
 void CourseController::StopItem(bool keepScreen, bool shuttingDown)
 {
+    // A running attempt outlives every stop: only its own end lets the learner leave it.
+    if (attemptRunning())
+        return;
     m_session->Play(PlayRequest::Pause);
     if (!keepScreen)
         m_media->showPicture();
@@ -195,9 +198,16 @@ void CourseController::StopItem(bool keepScreen, bool shuttingDown)
     m_session->updatePower();
 }
 
+void CourseController::StopPlayback()
+{
+    // The desktop's Stop is about the lesson that plays; a text or an exam stays.
+    if (m_current && m_current.data() == static_cast<WContent *>(m_session->item()))
+        StopItem(false, false);
+}
+
 void CourseController::CloseCourse(int code, int detail, const QString &text)
 {
-    if (!m_courseOpen || (code == ErrorKind::None && ExamGuard()))
+    if (!m_courseOpen || ExamGuard())
         return;
     StopItem(true, false);
     m_courseOpen = false;
@@ -216,9 +226,14 @@ void CourseController::Shutdown()
     m_session->storeControls();
 }
 
+bool CourseController::attemptRunning() const
+{
+    return m_exam && m_exam->active;
+}
+
 bool CourseController::ExamGuard()
 {
-    if (!m_exam || !m_exam->active)
+    if (!attemptRunning())
         return false;
     auto *dialog = new WDialog(m_window);
     dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
@@ -255,7 +270,9 @@ void CourseController::RemoveFiles(WMedia *row)
 {
     if (!row)
         return;
-    if (row == m_currentMedia)
+    // Only the lesson playing now lets go of its file; the one played last may be followed
+    // by a text or an exam that stays.
+    if (m_current.data() == static_cast<WContent *>(row))
         StopItem(false, false);
     CourseFiles::removeMedia(m_courseFolder, row->itemId);
 }

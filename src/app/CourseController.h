@@ -66,12 +66,18 @@ public:
 
     // Stops the current item; the media area shows its default picture unless keepScreen.
     // While shuttingDown the messages are only stored and the decoder's thread is waited for.
+    // A running exam attempt is left as it is.
     void StopItem(bool keepScreen, bool shuttingDown);
+    // The desktop's media Stop: stops the current item only when it is the lesson playing.
+    void StopPlayback();
     // Closes the open course: an ErrorKind shows the error overlay, None the idle splash.
+    // Refused, with the "Exam Active." notice, while an attempt runs.
     void CloseCourse(int code, int detail, const QString &text);
     void EndLoading();
     // True (with the "Exam Active." notice) while an attempt of the current exam runs.
     bool ExamGuard();
+    // An attempt of the current exam runs (no notice).
+    bool attemptRunning() const;
     void Images(const QJsonArray &data);
     // A new outbox message of `kind` (HomeMessage) for the open course.
     void Upload(int kind, const QByteArray &payload, bool storeOnly);

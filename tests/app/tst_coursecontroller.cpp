@@ -17,7 +17,11 @@
 #include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
 #include "engine/audio/NullSoundDevice.h"
+#include "exams/BLoad.h"
+#include "exams/MExam.h"
+#include "exams/MText.h"
 #include "exams/Overlays.h"
+#include "platform/Mpris.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
@@ -94,11 +98,17 @@ struct Rig {
 
 enum class Refusal { None, CurrentRow, BusyDecoder, ActiveExam, GateNotPassed };
 enum class Ending { ItemStops, WindowCloses, NothingReported };
+// What is current when something stops a lesson: the lesson itself, or, after it, an exam
+// attempt or a text.
+enum class Shown { Lesson, Attempt, Text };
+enum class StopPath { DesktopStop, DeleteFile, StopItem, ErrorClose };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Refusal)
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Shown)
+Q_DECLARE_METATYPE(StopPath)
 
 class TestCourseController : public QObject
 {
@@ -113,6 +123,8 @@ private slots:
     void stopSequence_data();
     void stopSequence();
     void watchedRangesMessage();
+    void stopsOnlyThePlayingLesson_data();
+    void stopsOnlyThePlayingLesson();
 
 private:
     QString configValue(const QString &key);
@@ -389,6 +401,95 @@ void TestCourseController::watchedRangesMessage()
     // (0, 2) and (260, 280).
     QCOMPARE(body.mid(38).toHex(), QByteArray("0000" "0002" "0104" "0118"));
     QCOMPARE(ItemMetas::resumeSecond(id), 2005);
+}
+
+void TestCourseController::stopsOnlyThePlayingLesson_data()
+{
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<StopPath>("path");
+    QTest::addColumn<bool>("stops");
+
+    QTest::newRow("desktop Stop, lesson playing") << Shown::Lesson << StopPath::DesktopStop << true;
+    QTest::newRow("desktop Stop, attempt running") << Shown::Attempt << StopPath::DesktopStop << false;
+    QTest::newRow("desktop Stop, text shown") << Shown::Text << StopPath::DesktopStop << false;
+    QTest::newRow("Delete File, lesson playing") << Shown::Lesson << StopPath::DeleteFile << true;
+    QTest::newRow("Delete File of the last lesson, attempt running")
+        << Shown::Attempt << StopPath::DeleteFile << false;
+    QTest::newRow("Delete File of the last lesson, text shown") << Shown::Text << StopPath::DeleteFile << false;
+    QTest::newRow("item stop, attempt running") << Shown::Attempt << StopPath::StopItem << false;
+    QTest::newRow("course closed by an error, attempt running") << Shown::Attempt << StopPath::ErrorClose << false;
+}
+
+// Every path that stops a lesson stops only the lesson playing now; an exam attempt that
+// runs after it keeps its overlay and the window's guard.
+void TestCourseController::stopsOnlyThePlayingLesson()
+{
+    QFETCH(Shown, shown);
+    QFETCH(StopPath, path);
+    QFETCH(bool, stops);
+
+    CourseController *controller = rig->controller.get();
+    auto *media = qobject_cast<WMedia *>(rig->row(mediaHex));
+    auto *exam = qobject_cast<WExam *>(rig->row(examHex));
+    auto *examOverlay = qobject_cast<MExam *>(rig->media->overlay(WMain::Exam));
+    auto *textOverlay = qobject_cast<MText *>(rig->media->overlay(WMain::Text));
+    QVERIFY(media && exam && examOverlay && textOverlay);
+    QVERIFY(openMedia());
+    QVERIFY(QFile::exists(media->filePath(false)));
+    if (shown == Shown::Attempt) {
+        controller->OpenItem(exam);
+        QCOMPARE(controller->current(), exam);
+        emit examOverlay->startButton()->Clicked();
+        QVERIFY(exam->active);
+    } else if (shown == Shown::Text) {
+        controller->OpenItem(rig->row(textHex));
+        QCOMPARE(controller->current(), rig->row(textHex));
+    }
+    QCOMPARE(controller->currentMedia(), media);
+    WContent *before = controller->current();
+
+    switch (path) {
+    case StopPath::DesktopStop:
+        emit rig->session()->mpris()->stopRequested();
+        break;
+    case StopPath::DeleteFile:
+        controller->RemoveFiles(media);
+        QVERIFY(!QFile::exists(media->filePath(false)));
+        break;
+    case StopPath::StopItem:
+        controller->StopItem(false, false);
+        break;
+    case StopPath::ErrorClose:
+        controller->CloseCourse(ErrorKind::Notice, 0, QStringLiteral("gone"));
+        break;
+    }
+
+    if (stops) {
+        QCOMPARE(controller->current(), nullptr);
+        QVERIFY(!rig->session()->item());
+        QVERIFY(!rig->session()->isPlaying());
+        return;
+    }
+    QCOMPARE(controller->current(), before);
+    QVERIFY(before->isCurrent());
+    QVERIFY(controller->isCourseOpen());
+    if (shown == Shown::Text) {
+        QVERIFY(!textOverlay->isHidden());
+        return;
+    }
+    QVERIFY(!examOverlay->isHidden());
+    QVERIFY(exam->active);
+    QVERIFY(examOverlay->endButton()->isVisibleTo(examOverlay));
+    // The guard still holds: another row is refused with the notice.
+    notices.clear();
+    controller->OpenItem(rig->row(textHex));
+    QCOMPARE(controller->current(), exam);
+    QCOMPARE(notices.value(0), QStringLiteral("<div>Exam Active.</div>"));
+    // The attempt's own end lets the learner go.
+    emit examOverlay->endButton()->Clicked();
+    QVERIFY(!exam->active);
+    controller->OpenItem(rig->row(textHex));
+    QCOMPARE(controller->current(), rig->row(textHex));
 }
 
 QTEST_MAIN(TestCourseController)
