@@ -4,6 +4,7 @@
 #include "app/StoreErrors.h"
 #include "courses/CourseDoc.h"
 #include "courses/CourseFiles.h"
+#include "courses/IconTable.h"
 #include "courses/MError.h"
 #include "courses/PictureFetch.h"
 #include "courses/WContent.h"
@@ -21,6 +22,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QUrl>
+
+#include <utility>
 
 CourseController::CourseController(const Parts &parts, std::unique_ptr<SoundDevice> sound, QObject *parent)
     : QObject(parent)
@@ -285,6 +289,33 @@ void CourseController::onFailed(int code, int detail, const QString &text)
 }
 
 void CourseController::onVersionNotice(int kind)
+{
+    // A slow home server may answer while an attempt runs: the notice would hide the exam and
+    // leave the attempt running unseen, so it waits for the attempt's end.
+    if (attemptRunning()) {
+        m_heldNotice = kind;
+        return;
+    }
+    showVersionNotice(kind);
+}
+
+void CourseController::AttemptEnded(WExam *)
+{
+    const int kind = std::exchange(m_heldNotice, int(ErrorKind::None));
+    if (kind != ErrorKind::NewVersion) {
+        if (kind != ErrorKind::None)
+            showVersionNotice(kind);
+        return;
+    }
+    // The result stays on the screen under the notice, which offers the card's help page.
+    auto *dialog = new WDialog(m_window);
+    dialog->addButton(QCoreApplication::translate("MError", "App DL"),
+                      [] { openExternal(QUrl(MError::newVersionAddress())); });
+    dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->setMessage(QCoreApplication::translate("MError", "App UpNew."), true);
+}
+
+void CourseController::showVersionNotice(int kind)
 {
     m_media->showError(kind, 0, QString());
     // An unsupported version opens no course.

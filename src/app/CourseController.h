@@ -63,6 +63,8 @@ public:
     // The exam overlay (ExamHost).
     void StartCheck(const QByteArray &payload, QObject *context, CheckDone done) override;
     void ExamDone(WExam *exam, const QByteArray &message) override;
+    // Shows a version notice that came while the attempt ran.
+    void AttemptEnded(WExam *exam) override;
 
     // Stops the current item; the media area shows its default picture unless keepScreen.
     // While shuttingDown the messages are only stored and the decoder's thread is waited for.
@@ -105,6 +107,7 @@ private:
     void revealSide();
     void onFailed(int code, int detail, const QString &text);
     void onVersionNotice(int kind);
+    void showVersionNotice(int kind);
 
     QWidget *m_window;
     WMain *m_media;
@@ -121,6 +124,8 @@ private:
     QPointer<WContent> m_current;
     QPointer<WMedia> m_currentMedia;
     QPointer<WExam> m_exam;
+    // A version notice (ErrorKind) that came during an attempt, shown when it ends.
+    int m_heldNotice = ErrorKind::None;
 
     PlaybackSession *m_session = nullptr; // child; its decoder ends first in the destructor
     HomeServer *m_home = nullptr;

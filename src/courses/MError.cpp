@@ -69,9 +69,24 @@ MError::MError(QWidget *parent)
     hide();
 }
 
+static QString helpPage(const QString &fragment)
+{
+    return QStringLiteral("https://") + Settings::get().helpBase + QStringLiteral("/player/help/") + fragment;
+}
+
+static QString newVersionFragment()
+{
+    return QStringLiteral("../#p%1").arg(1);
+}
+
 QString MError::helpAddress() const
 {
-    return QStringLiteral("https://") + Settings::get().helpBase + QStringLiteral("/player/help/") + m_fragment;
+    return helpPage(m_fragment);
+}
+
+QString MError::newVersionAddress()
+{
+    return helpPage(newVersionFragment());
 }
 
 void MError::Show(int kind, int code, const QString &text)
@@ -79,7 +94,7 @@ void MError::Show(int kind, int code, const QString &text)
     m_warningShown = kind == ErrorKind::NewVersion;
     m_icon->setPixmap(m_warningShown ? m_warningIcon : m_errorIcon);
     const QString number = QString::number(code);
-    const QString newVersion = QStringLiteral("../#p%1").arg(1);
+    const QString newVersion = newVersionFragment();
 
     // Messages take their arguments through one multi-argument arg(), so a translation may
     // order the placeholders freely and a text holding "%2" is never filled again.

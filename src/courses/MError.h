@@ -31,6 +31,8 @@ public:
     bool showsWarning() const { return m_warningShown; }
     // The help page of the current kind: "https://" + helpBase + "/player/help/" + fragment.
     QString helpAddress() const;
+    // The help page that offers the new version (the "App DL" button's).
+    static QString newVersionAddress();
 
 signals:
     void retry();

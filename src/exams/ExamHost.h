@@ -1,5 +1,5 @@
-// What the exam overlay asks of the program: the online start check and the hand-over of an
-// attempt's result. The course controller implements it; installOverlays (exams/Overlays.h)
+// What the exam overlay asks of the program: the online start check, the hand-over of an
+// attempt's result and the news that an attempt is over. The course controller implements it; installOverlays (exams/Overlays.h)
 // connects the overlay to it, and tests give a recorder. User-interface thread only.
 #pragma once
 
@@ -25,4 +25,7 @@ public:
     // An attempt's result: `message` goes to the home server; when exam->passed is set the
     // exam joins the open course's list of passed exams.
     virtual void ExamDone(WExam *exam, const QByteArray &message) = 0;
+    // An attempt of `exam` ended (finished, failed or passed, reported or not); the exam is
+    // no longer active.
+    virtual void AttemptEnded(WExam *exam) = 0;
 };

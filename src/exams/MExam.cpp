@@ -205,8 +205,10 @@ void MExam::Show(WExam *exam)
 
     // Only an exam that is not running should be left this way; should one be left running,
     // it must not keep the main window's guard closed.
-    if (m_current && m_active)
+    if (m_current && m_active) {
         m_current->active = false;
+        emit AttemptEnded(m_current);
+    }
     m_active = false;
     m_clockLabel->hide();
     if (QWidget *old = takeWidget())
@@ -447,6 +449,8 @@ void MExam::Finish()
             emit ExamDone(m_current, resultMessage(m_id, m_questions));
         }
     }
+    if (m_current)
+        emit AttemptEnded(m_current);
 }
 
 void MExam::Wait(qint64 seconds)

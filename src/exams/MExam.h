@@ -2,9 +2,9 @@
 // clock, the result and, after a failure, the time left until the next attempt.
 //
 // MExam knows nothing of the program around it. installOverlays (exams/Overlays.h) connects
-// WMain::examRequested -> ShowItem and WMain::examFolder -> Folder, and hands the start check
-// and ExamDone to an ExamHost (exams/ExamHost.h), which queues the result message and records
-// a pass.
+// WMain::examRequested -> ShowItem and WMain::examFolder -> Folder, and hands the start check,
+// ExamDone and AttemptEnded to an ExamHost (exams/ExamHost.h), which queues the result
+// message, records a pass and learns when the window may be used for other things again.
 // Everything runs on the user-interface thread; the store is the default database connection.
 #pragma once
 
@@ -105,6 +105,8 @@ signals:
     // that was not passed before, and for the first pass of any exam; exam->passed already
     // tells whether this attempt passed.
     void ExamDone(WExam *exam, const QByteArray &message);
+    // Every attempt's end, after its result was shown (and handed over by ExamDone).
+    void AttemptEnded(WExam *exam);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

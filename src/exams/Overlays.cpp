@@ -25,6 +25,7 @@ Overlays installOverlays(WMain *main, ExamHost *host)
         });
         QObject::connect(exam, &MExam::ExamDone, exam,
                          [host](WExam *row, const QByteArray &message) { host->ExamDone(row, message); });
+        QObject::connect(exam, &MExam::AttemptEnded, exam, [host](WExam *row) { host->AttemptEnded(row); });
     }
     return overlays;
 }

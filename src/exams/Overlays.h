@@ -1,7 +1,7 @@
 // The exam and text overlays in the media area: made once, handed to WMain (which owns,
 // stacks and sizes them from then on) and connected to what WMain passes on. The program
 // and the tests place them through this one function; with a host, the exam overlay's start
-// check and its results go to it.
+// check, its results and the ends of its attempts go to it.
 #pragma once
 
 class ExamHost;

@@ -38,6 +38,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -125,6 +126,8 @@ private slots:
     void watchedRangesMessage();
     void stopsOnlyThePlayingLesson_data();
     void stopsOnlyThePlayingLesson();
+    void noticeWaitsForTheAttempt_data();
+    void noticeWaitsForTheAttempt();
 
 private:
     QString configValue(const QString &key);
@@ -193,6 +196,7 @@ void TestCourseController::cleanup()
 {
     rig.reset();
     WDialog::setAnswer({});
+    home.setReplier({});
     home.clearRequests();
 }
 
@@ -490,6 +494,107 @@ void TestCourseController::stopsOnlyThePlayingLesson()
     QVERIFY(!exam->active);
     controller->OpenItem(rig->row(textHex));
     QCOMPARE(controller->current(), rig->row(textHex));
+}
+
+void TestCourseController::noticeWaitsForTheAttempt_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // the version check's answer
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("attempt");     // the answer comes while an attempt runs
+
+    QTest::newRow("new version, no attempt") << QByteArray("33-34") << int(ErrorKind::NewVersion) << false;
+    QTest::newRow("unsupported, no attempt") << QByteArray("34-35") << int(ErrorKind::VersionUnsupported) << false;
+    QTest::newRow("new version during an attempt") << QByteArray("33-34") << int(ErrorKind::NewVersion) << true;
+    QTest::newRow("unsupported during an attempt")
+        << QByteArray("34-35") << int(ErrorKind::VersionUnsupported) << true;
+}
+
+// A slow home server answers the version check while the learner is in an attempt: the
+// attempt keeps its screen, and the notice comes once the attempt is over.
+void TestCourseController::noticeWaitsForTheAttempt()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, kind);
+    QFETCH(bool, attempt);
+
+    // A rig of this test's own, whose version check is answered only when the test says.
+    rig.reset();
+    home.clearRequests();
+    home.setReplier([reply](const HomeTestServer::Request &request) {
+        HomeTestServer::Reply answer;
+        if (request.method == "GET" && request.target.contains("player/"))
+            answer.body = reply;
+        return answer;
+    });
+    home.hold();
+    QList<QStringList> dialogs; // the buttons of each dialog opened
+    WDialog::setAnswer([this, &dialogs](WDialog *dialog) {
+        notices << dialog->body()->property("text").toString();
+        QStringList buttons;
+        for (QPushButton *button : dialog->buttons())
+            buttons << button->text();
+        dialogs << buttons;
+    });
+    rig = std::make_unique<Rig>();
+    rig->controller->Course(lid, cid);
+    QTRY_VERIFY(!home.requests().isEmpty());
+
+    auto *exam = qobject_cast<WExam *>(rig->row(examHex));
+    auto *examOverlay = qobject_cast<MExam *>(rig->media->overlay(WMain::Exam));
+    QVERIFY(exam && examOverlay);
+    rig->side->show();
+    rig->controller->OpenItem(exam);
+    if (attempt) {
+        emit examOverlay->startButton()->Clicked();
+        QVERIFY(exam->active);
+    }
+    QSignalSpy versions(rig->controller->homeServer(), &HomeServer::versionNotice);
+    QSignalSpy cards(rig->media, &WMain::errorRequested);
+    home.release();
+    QVERIFY(versions.wait(10000));
+    QCOMPARE(versions.first().at(0).toInt(), kind);
+
+    if (!attempt) {
+        // Nothing runs: the card shows at once, as at any start.
+        QCOMPARE(cards.count(), 1);
+        QCOMPARE(cards.first().at(0).toInt(), kind);
+        QVERIFY(!rig->error->isHidden());
+        QCOMPARE(rig->side->isHidden(), kind == ErrorKind::VersionUnsupported);
+        QVERIFY(dialogs.isEmpty());
+        return;
+    }
+
+    // The attempt keeps its screen and its guard.
+    QCOMPARE(cards.count(), 0);
+    QVERIFY(rig->error->isHidden());
+    QVERIFY(!examOverlay->isHidden());
+    QVERIFY(exam->active);
+    QVERIFY(!rig->side->isHidden());
+    QVERIFY(dialogs.isEmpty());
+
+    // Its end brings the notice.
+    emit examOverlay->endButton()->Clicked();
+    QVERIFY(!exam->active);
+    if (kind == ErrorKind::NewVersion) {
+        // Over the result, which stays.
+        QCOMPARE(dialogs, QList<QStringList>{(QStringList{QStringLiteral("App DL"), QStringLiteral("Close")})});
+        QCOMPARE(notices, QStringList{QStringLiteral("<div>App UpNew.</div>")});
+        QCOMPARE(cards.count(), 0);
+        QVERIFY(!examOverlay->isHidden());
+        QVERIFY(examOverlay->resultLabel()->isVisibleTo(examOverlay));
+        QVERIFY(!rig->side->isHidden());
+    } else {
+        // This version is done with: its card, and no more courses.
+        QVERIFY(dialogs.isEmpty());
+        QCOMPARE(cards.count(), 1);
+        QCOMPARE(cards.first().at(0).toInt(), kind);
+        QVERIFY(!rig->error->isHidden());
+        QVERIFY(rig->side->isHidden());
+    }
+    // Once only.
+    rig->controller->AttemptEnded(exam);
+    QCOMPARE(dialogs.size(), kind == ErrorKind::NewVersion ? 1 : 0);
+    QCOMPARE(cards.count(), kind == ErrorKind::NewVersion ? 0 : 1);
 }
 
 QTEST_MAIN(TestCourseController)

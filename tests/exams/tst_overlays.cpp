@@ -53,6 +53,7 @@ public:
     QList<QObject *> contexts;
     QList<CheckDone> answers;
     QList<QPair<WExam *, QByteArray>> results;
+    QList<WExam *> ended;
     void StartCheck(const QByteArray &payload, QObject *context, CheckDone done) override
     {
         checks.append(payload);
@@ -60,6 +61,12 @@ public:
         answers.append(std::move(done));
     }
     void ExamDone(WExam *exam, const QByteArray &message) override { results.append({exam, message}); }
+    void AttemptEnded(WExam *exam) override
+    {
+        // The result was handed over first, and the attempt is over.
+        QVERIFY(!exam->active);
+        ended.append(exam);
+    }
 };
 
 // Counts the wheel events that reach the media area itself.
@@ -406,6 +413,7 @@ void TestOverlays::hostTakesCheckAndResults()
     QVERIFY(!row->active);
     host.answers.first()(0, 0);
     QVERIFY(row->active);
+    QVERIFY(host.ended.isEmpty());
 
     overlays.exam->questions().at(0)->group()->button(0)->click();
     overlays.exam->questions().at(1)->group()->button(1)->click();
@@ -415,6 +423,7 @@ void TestOverlays::hostTakesCheckAndResults()
     QCOMPARE(host.results.first().second,
              MExam::resultMessage(QByteArray::fromHex(id.toLatin1()), overlays.exam->questions()));
     QVERIFY(!row->passed);
+    QCOMPARE(host.ended, QList<WExam *>{row.get()});
 }
 
 QTEST_MAIN(TestOverlays)
