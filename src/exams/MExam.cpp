@@ -370,6 +370,11 @@ void MExam::Begin()
     m_active = true;
     if (m_current)
         m_current->active = true;
+    // Until it ends, the attempt counts as failed at its start: a program killed or closed
+    // by force meanwhile leaves the retake wait in place. Finish overwrites the time with the
+    // failure's, or clears it with a pass.
+    if (!m_passed && m_wait > 0)
+        storeFailure(now());
     m_box->show();
     m_result->hide();
     m_timeUp->hide();
@@ -436,6 +441,8 @@ void MExam::Finish()
             m_start->show();
         }
     } else {
+        if (!passedBefore)
+            ItemMetas::clearExamFailure(m_id);
         m_result->setText(passedText.arg(correct).arg(shown));
         // The review: the learner's choices, every correct option in green.
         m_box->setStyleSheet(QStringLiteral("#answer {color: #098}"));

@@ -122,7 +122,8 @@ private:
     void Wait(qint64 seconds);
     void setClockText(qint64 seconds);
     qint64 now() const;
-    // The retake row in metas: seconds of the last failed attempt (0 = none, or unreadable).
+    // The retake row in metas: seconds of the last failed attempt, or of the start of one that
+    // never ended (0 = none, or unreadable).
     qint64 lastFailure() const;
     void storeFailure(qint64 when);
 

@@ -40,3 +40,8 @@ void ItemMetas::storeExamFailure(const QByteArray &examId, qint64 when)
 {
     storeNumber(examId, when);
 }
+
+void ItemMetas::clearExamFailure(const QByteArray &examId)
+{
+    Statement(QStringLiteral("DELETE FROM metas WHERE id=? AND key=0")).bind(examId).exec();
+}

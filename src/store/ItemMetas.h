@@ -1,6 +1,6 @@
 // One number per course item in the store's `metas` table (row key 0): for a media item the
 // second to resume from, for an exam the time of its last failed attempt, from which the
-// retake wait is counted. Item identifiers are their 12 bytes. The results of the writes are
+// retake wait is counted (an attempt counts as failed at its start until it ends). Item identifiers are their 12 bytes. The results of the writes are
 // not checked by anyone: a lost position resumes from the start, a lost failure time only
 // allows the next attempt sooner. User-interface thread only.
 #pragma once
@@ -19,4 +19,6 @@ public:
     // when the read fails (no earlier attempt).
     static qint64 lastExamFailure(const QByteArray &examId);
     static void storeExamFailure(const QByteArray &examId, qint64 when);
+    // The exam was passed: no failure counts any more.
+    static void clearExamFailure(const QByteArray &examId);
 };

@@ -19,8 +19,15 @@
 #include <QtTest>
 
 #include <limits>
+#include <memory>
 
 Q_DECLARE_METATYPE(QVector<int>)
+
+namespace {
+// How an attempt left the overlay: never ended (the program went away), failed or passed.
+enum class Ending { Unfinished, Failed, Passed };
+}
+Q_DECLARE_METATYPE(Ending)
 
 static const qint64 startTime = 1700000000;
 
@@ -55,6 +62,8 @@ private slots:
     void retakeFromStore_data();
     void retakeFromStore();
     void failureStartsWait();
+    void attemptRecord_data();
+    void attemptRecord();
     void waitPastTheEpoch();
     void withoutStore();
     void startCheck_data();
@@ -680,6 +689,79 @@ void TestMExam::failureStartsWait()
     QVERIFY(!overlay.timeUpLabel()->isVisible());
 }
 
+void TestMExam::attemptRecord_data()
+{
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<bool>("passedBefore");
+    QTest::addColumn<qint64>("earlier"); // an older failure this long before the start, -1: none
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<qint64>("stored");  // after the attempt: -1 none, 0 its start, 100 its end
+
+    QTest::newRow("left unfinished") << 30 << false << qint64(-1) << Ending::Unfinished << qint64(0);
+    QTest::newRow("left unfinished after an old failure") << 30 << false << qint64(9000) << Ending::Unfinished
+                                                          << qint64(0);
+    QTest::newRow("failed") << 30 << false << qint64(-1) << Ending::Failed << qint64(100);
+    QTest::newRow("passed") << 30 << false << qint64(-1) << Ending::Passed << qint64(-1);
+    QTest::newRow("passed after an old failure") << 30 << false << qint64(9000) << Ending::Passed << qint64(-1);
+    QTest::newRow("left unfinished, no wait") << 0 << false << qint64(-1) << Ending::Unfinished << qint64(-1);
+    QTest::newRow("left unfinished, passed before") << 30 << true << qint64(-1) << Ending::Unfinished << qint64(-1);
+    QTest::newRow("failed, passed before") << 30 << true << qint64(-1) << Ending::Failed << qint64(-1);
+}
+
+// An attempt is on record from its start: one that never ends (the program killed, the
+// overlay gone) counts as failed at its start for the retake wait at the next showing; a
+// failure counts from its end, a pass clears the record.
+void TestMExam::attemptRecord()
+{
+    QFETCH(int, wait);
+    QFETCH(bool, passedBefore);
+    QFETCH(qint64, earlier);
+    QFETCH(Ending, ending);
+    QFETCH(qint64, stored);
+
+    ExamShape shape;
+    shape.questions = 2;
+    shape.mark = 100;
+    shape.wait = wait;
+    auto row = examRow(shape, passedBefore);
+    const qint64 start = m_now;
+    if (earlier >= 0) {
+        QSqlQuery query;
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO metas (id, key, num) VALUES (?, 0, ?)")));
+        query.addBindValue(row->itemId);
+        query.addBindValue(start - earlier);
+        QVERIFY(query.exec());
+    }
+    {
+        auto overlay = std::make_unique<MExam>();
+        attach(*overlay);
+        overlay->Show(row.get());
+        QVERIFY(overlay->startButton()->isVisibleTo(overlay.get()));
+        emit overlay->startButton()->Clicked();
+        QVERIFY(row->active);
+        answer(*overlay, ending == Ending::Passed ? QVector<int>{0, 0} : QVector<int>{0, 2});
+        m_now += 100;
+        if (ending != Ending::Unfinished)
+            emit overlay->endButton()->Clicked();
+    }
+    QCOMPARE(storedFailure(row->itemId), stored < 0 ? qint64(-1) : start + stored);
+
+    // The next start, a little later.
+    m_now = start + 200;
+    auto next = examRow(shape, passedBefore || ending == Ending::Passed);
+    MExam overlay;
+    attach(overlay);
+    overlay.Show(next.get());
+    if (stored < 0) {
+        QVERIFY(overlay.startButton()->isVisibleTo(&overlay));
+        QVERIFY(!overlay.countdownLabel()->isVisibleTo(&overlay));
+        return;
+    }
+    const qint64 left = qint64(wait) * 60 + start + stored - m_now;
+    QVERIFY(!overlay.startButton()->isVisibleTo(&overlay));
+    QCOMPARE(overlay.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: ") + MExam::formatWait(left));
+}
+
 // A failure under a wait longer than the time since 1970 still counts from the failure.
 void TestMExam::waitPastTheEpoch()
 {
@@ -805,7 +887,9 @@ void TestMExam::startCheck()
         again.Show(row.get());
         QCOMPARE(again.countdownLabel()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: ") + countdown);
     } else {
-        QCOMPARE(storedFailure(row->itemId), qint64(-1));
+        // An attempt that began counts as failed from its start until it ends; nothing else
+        // is stored.
+        QCOMPARE(storedFailure(row->itemId), begins ? m_now : qint64(-1));
     }
 }
 
