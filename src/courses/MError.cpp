@@ -169,6 +169,6 @@ void MError::present(const QString &message, int buttons, const QString &helpLab
     } else {
         m_help->setVisible(false);
     }
+    // Its place in the media area's stack stays: the title bar lies above it.
     show();
-    raise();
 }

@@ -214,6 +214,8 @@ void WMain::showExam(QObject *item)
 void WMain::showError(int code, int detail, const QString &text)
 {
     hideAll();
+    // The card takes the splash's place (the splash lies above the overlays, under the bars).
+    m_logo->hide();
     emit errorRequested(code, detail, text);
 }
 

@@ -24,6 +24,7 @@
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "resources/Codes.h"
 #include "store/HomeServer.h"
 #include "store/HomeTestServer.h"
 #include "store/Outbox.h"
@@ -73,6 +74,8 @@ private slots:
     void closeRefusedDuringExam();
     void overlaysAreTheWindows();
     void examClearsTheFloatingBars();
+    void titleBarOverTheCard_data();
+    void titleBarOverTheCard();
 
 private:
     void addCourse(const QByteArray &data);
@@ -501,6 +504,90 @@ void TestWin::examClearsTheFloatingBars()
     QVERIFY(win->media()->sideToggle()->isVisible());
     QVERIFY2(!shown.intersects(win->media()->head()->geometry()), qPrintable(QString::number(shown.top())));
     QVERIFY2(!shown.intersects(win->media()->sideToggle()->geometry()), qPrintable(QString::number(shown.bottom())));
+}
+
+enum class Card { None, NewVersion, CourseGone };
+enum class HeadButton { Pin, Minimise, Maximise, FullScreen, Close };
+Q_DECLARE_METATYPE(Card)
+Q_DECLARE_METATYPE(HeadButton)
+
+void TestWin::titleBarOverTheCard_data()
+{
+    QTest::addColumn<Card>("card");
+    QTest::addColumn<HeadButton>("button");
+    const QList<QPair<const char *, Card>> cards{
+        {"no card", Card::None}, {"new-version card", Card::NewVersion}, {"course-gone card", Card::CourseGone}};
+    const QList<QPair<const char *, HeadButton>> buttons{{"pin", HeadButton::Pin},
+                                                         {"minimise", HeadButton::Minimise},
+                                                         {"maximise", HeadButton::Maximise},
+                                                         {"full screen", HeadButton::FullScreen},
+                                                         {"close", HeadButton::Close}};
+    for (const auto &card : cards) {
+        for (const auto &button : buttons)
+            QTest::addRow("%s, %s", card.first, button.first) << card.second << button.second;
+    }
+}
+
+// The title bar's buttons answer a click made where the learner sees them, also while the
+// error card covers the media area; the card itself stays in sight.
+void TestWin::titleBarOverTheCard()
+{
+    QFETCH(Card, card);
+    QFETCH(HeadButton, button);
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    MError *error = win->errorOverlay();
+    switch (card) {
+    case Card::None:
+        break;
+    case Card::NewVersion:
+        emit win->controller()->homeServer()->versionNotice(ErrorKind::NewVersion);
+        break;
+    case Card::CourseGone:
+        win->controller()->Course(lidBytes, cidBytes);
+        break;
+    }
+    QCOMPARE(error->isVisible(), card != Card::None);
+    if (card != Card::None) {
+        // What the learner sees in the middle of the media area is the card.
+        WMain *media = win->media();
+        QWidget *middle = media->childAt(media->rect().center());
+        QVERIFY(middle);
+        QVERIFY2(middle == error || error->isAncestorOf(middle), middle->metaObject()->className());
+    }
+
+    WHead *head = win->media()->head();
+    QWidget *target = nullptr;
+    switch (button) {
+    case HeadButton::Pin: target = head->pinButton(); break;
+    case HeadButton::Minimise: target = head->minimizeButton(); break;
+    case HeadButton::Maximise: target = head->maximizeButton(); break;
+    case HeadButton::FullScreen: target = head->fullScreenButton(); break;
+    case HeadButton::Close: target = head->closeButton(); break;
+    }
+    QVERIFY(target->isVisible());
+    // Through the window, as the window system delivers a click: to what lies on top there.
+    const QPoint at = target->mapTo(win, target->rect().center());
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+
+    switch (button) {
+    case HeadButton::Pin:
+        QVERIFY(win->isPinned());
+        QVERIFY(head->pinned());
+        break;
+    case HeadButton::Minimise:
+        QTRY_VERIFY(win->isMinimized());
+        break;
+    case HeadButton::Maximise:
+        QTRY_VERIFY(win->isMaximized());
+        break;
+    case HeadButton::FullScreen:
+        QTRY_VERIFY(win->isFullScreen());
+        break;
+    case HeadButton::Close:
+        QVERIFY(win->isHidden());
+        QCOMPARE(configValue(QStringLiteral("pgain")), QStringLiteral("50"));
+        break;
+    }
 }
 
 QTEST_MAIN(TestWin)
