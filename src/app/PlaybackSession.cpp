@@ -146,6 +146,8 @@ bool PlaybackSession::Play(int state)
 {
     if (!m_decoder)
         return false;
+    // Any other play or pause decides from now on; the focus owes no resume.
+    m_focusPaused = false;
     m_media->tick(true);
     m_playing = m_decoder->setPlaying(state);
     m_media->foot()->setPlaying(m_playing);
@@ -197,8 +199,15 @@ void PlaybackSession::setTargetSize(QSize size)
 
 void PlaybackSession::WindowFocus(bool active)
 {
-    if (Settings::get().ppause)
-        Play(active ? PlayRequest::Play : PlayRequest::Pause);
+    if (!Settings::get().ppause)
+        return;
+    if (active) {
+        // Only the focus's own pause is undone by it.
+        if (m_focusPaused)
+            Play(PlayRequest::Play);
+    } else if (m_playing && !Play(PlayRequest::Pause)) {
+        m_focusPaused = true;
+    }
 }
 
 void PlaybackSession::storeControls()

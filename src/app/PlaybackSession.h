@@ -73,7 +73,9 @@ public:
     void SeekBy(int seconds);
     // The media area's size in device pixels.
     void setTargetSize(QSize size);
-    // The window gained or lost the focus: with ppause the lesson plays or pauses with it.
+    // The window gained or lost the focus: with ppause a playing lesson pauses when the focus
+    // goes, and plays again when it comes back unless something else played or paused it
+    // meanwhile (a lesson the learner had paused stays paused).
     void WindowFocus(bool active);
     // Writes the speed step and the volume, kept in the settings record during the run.
     void storeControls();
@@ -114,6 +116,7 @@ private:
     bool m_playing = false;
     bool m_opening = false;       // the decoder began the item's opening (OpeningStarts)
     bool m_positionKnown = false; // a position report came for the item
+    bool m_focusPaused = false;   // the lesson stands paused by the window losing the focus
     // Rows live as long as the course page's build; the pointer clears itself when the
     // page's next build deletes them.
     QPointer<WMedia> m_item;

@@ -9,6 +9,7 @@
 #include "app/CourseController.h"
 #include "app/PlaybackSession.h"
 
+#include "common/MediaFixtures.h"
 #include "courses/IconTable.h"
 #include "courses/MError.h"
 #include "courses/SCourse.h"
@@ -16,6 +17,7 @@
 #include "courses/WMedia.h"
 #include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
+#include "engine/Player.h"
 #include "engine/audio/NullSoundDevice.h"
 #include "exams/BLoad.h"
 #include "exams/MExam.h"
@@ -128,6 +130,8 @@ private slots:
     void stopsOnlyThePlayingLesson();
     void noticeWaitsForTheAttempt_data();
     void noticeWaitsForTheAttempt();
+    void focusPause_data();
+    void focusPause();
 
 private:
     QString configValue(const QString &key);
@@ -182,6 +186,8 @@ void TestCourseController::init()
     q.addBindValue(courseDir.path());
     QVERIFY(q.exec());
     ItemMetas::storeResumeSecond(QByteArray::fromHex(mediaHex), storedSecond);
+    // The media row's file is missing at the start of every test.
+    QFile::remove(QDir(courseDir.path()).filePath(QLatin1String(mediaHex) + QStringLiteral(".tavrel")));
 
     rig = std::make_unique<Rig>();
     rig->controller->Course(lid, cid);
@@ -595,6 +601,72 @@ void TestCourseController::noticeWaitsForTheAttempt()
     rig->controller->AttemptEnded(exam);
     QCOMPARE(dialogs.size(), kind == ErrorKind::NewVersion ? 1 : 0);
     QCOMPARE(cards.count(), kind == ErrorKind::NewVersion ? 0 : 1);
+}
+
+void TestCourseController::focusPause_data()
+{
+    // Steps from a lesson that plays, each with the state it leaves: "away" and "back" are
+    // the window losing and gaining the focus; "play", "pause" (the desktop's media
+    // controls) and "toggle" (the control bar's button) are the learner's.
+    QTest::addColumn<bool>("ppause");
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("away and back") << true << QStringList{"away=paused", "back=playing"};
+    QTest::newRow("paused by the learner first") << true << QStringList{"pause=paused", "away=paused", "back=paused"};
+    QTest::newRow("toggled off first") << true << QStringList{"toggle=paused", "away=paused", "back=paused"};
+    QTest::newRow("learner plays while away") << true << QStringList{"away=paused", "play=playing", "back=playing"};
+    QTest::newRow("learner toggles on while away") << true << QStringList{"away=paused", "toggle=playing", "back=playing"};
+    QTest::newRow("learner plays and pauses while away")
+        << true << QStringList{"away=paused", "play=playing", "pause=paused", "back=paused"};
+    QTest::newRow("learner pauses while away") << true << QStringList{"away=paused", "pause=paused", "back=paused"};
+    QTest::newRow("away twice") << true << QStringList{"away=paused", "away=paused", "back=playing"};
+    QTest::newRow("back twice") << true << QStringList{"away=paused", "back=playing", "pause=paused", "back=paused"};
+    QTest::newRow("learner paused, plays while away")
+        << true << QStringList{"pause=paused", "away=paused", "toggle=playing", "back=playing"};
+    QTest::newRow("a second round") << true
+                                    << QStringList{"away=paused", "back=playing", "away=paused", "back=playing"};
+    QTest::newRow("setting off") << false << QStringList{"away=playing", "back=playing"};
+    QTest::newRow("setting off, paused") << false << QStringList{"pause=paused", "away=paused", "back=paused"};
+}
+
+// "Pause and Resume on Window Focus" undoes only its own pause.
+void TestCourseController::focusPause()
+{
+    QFETCH(bool, ppause);
+    QFETCH(QStringList, steps);
+
+    Settings::get().ppause = ppause;
+    // A lesson that really plays: its whole file is there.
+    auto *media = qobject_cast<WMedia *>(rig->row(mediaHex));
+    MediaFixtures::Media sound;
+    sound.seconds = 60;
+    sound.video = false;
+    const QString made = MediaFixtures::makeTavrel(media->filePath(false), sound);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    media->MediaItem::size = QFileInfo(media->filePath(false)).size();
+    PlaybackSession *session = rig->session();
+    rig->controller->OpenItem(media);
+    QTRY_VERIFY_WITH_TIMEOUT(session->decoder()->player().isRunningLoop() && session->watched().lastPosition() >= 1,
+                             20000);
+    QVERIFY(session->isPlaying());
+    for (const QString &step : steps) {
+        const QString action = step.section(QLatin1Char('='), 0, 0);
+        const bool playing = step.section(QLatin1Char('='), 1) == QLatin1String("playing");
+        if (action == QLatin1String("away"))
+            session->WindowFocus(false);
+        else if (action == QLatin1String("back"))
+            session->WindowFocus(true);
+        else if (action == QLatin1String("play"))
+            emit session->mpris()->playRequested();
+        else if (action == QLatin1String("pause"))
+            emit session->mpris()->pauseRequested();
+        else if (action == QLatin1String("toggle"))
+            emit rig->media->foot()->playClicked();
+        else
+            QFAIL(qPrintable(step));
+        QVERIFY2(session->isPlaying() == playing, qPrintable(step));
+        QCOMPARE(session->decoder()->player().isPlaying(), playing);
+    }
 }
 
 QTEST_MAIN(TestCourseController)

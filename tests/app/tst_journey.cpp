@@ -147,13 +147,15 @@ void TestJourney::journey()
             QTRY_VERIFY_WITH_TIMEOUT(lesson.isPlaying(), 10000);
         }
 
-        // Space pauses; with ppause, leaving the window pauses and coming back plays, also
-        // when the user had paused.
+        // Space pauses; with ppause, coming back to the window leaves the learner's pause as
+        // it is, and leaving the window pauses a playing lesson, which plays again on return.
         QTest::keyClick(&win, Qt::Key_Space);
         QVERIFY(!lesson.isPlaying());
         Settings::get().ppause = true;
         QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
         QApplication::sendEvent(&win, &activate);
+        QVERIFY(!lesson.isPlaying());
+        QTest::keyClick(&win, Qt::Key_Space);
         QVERIFY(lesson.isPlaying());
         QApplication::sendEvent(&win, &deactivate);
         QVERIFY(!lesson.isPlaying());
