@@ -57,6 +57,7 @@ PlaybackSession::PlaybackSession(QWidget *window, WMain *media, SDownloads *down
     connect(m_decoder.get(), &Decoder::Downloading, m_media->foot()->seekBar(), &WSlider::setAvailable);
     connect(m_decoder.get(), &Decoder::Playing, this, &PlaybackSession::onPlaying);
     connect(m_decoder.get(), &Decoder::Error, this, &PlaybackSession::onError);
+    connect(m_decoder.get(), &Decoder::Closed, this, &PlaybackSession::onClosed);
     m_decoder->setSize(m_media->size() * m_window->devicePixelRatioF());
 
     // The desktop's media controls and the power requests.
@@ -113,6 +114,8 @@ void PlaybackSession::begin(WMedia *item)
     m_item = item;
     m_positionKnown = false;
     m_opening = false;
+    // The queue pauses again for this item; an earlier item's Closed no longer frees it.
+    m_queueWaits = false;
     // The queue closes this file first if it is downloading it.
     m_downloads->Pause(true, item->itemId);
     m_mpris->setTrack(item->name, item->durationMs, Doc::hexId(item->itemId));
@@ -136,7 +139,11 @@ void PlaybackSession::end(bool shuttingDown)
         emit rangesWatched(item->itemId, ranges, shuttingDown);
     m_opening = false;
     m_decoder->stop(shuttingDown);
-    m_downloads->Pause(false, QByteArray());
+    // Until the opening has ended, the stream reader may still write the file; the queue,
+    // which may download the same file, waits for that (a decoder thread waited for is over).
+    m_queueWaits = !shuttingDown && m_decoder->pending() > 0;
+    if (!m_queueWaits)
+        m_downloads->Pause(false, QByteArray());
     m_mpris->setTrack(QString(), 0, QString());
     m_mpris->setStatus(Mpris::Stopped);
     m_item = nullptr;
@@ -246,6 +253,15 @@ void PlaybackSession::onPlaying(int second, bool seeked)
     m_positionKnown = true;
     m_watched.report(second, seeked);
     m_media->foot()->setPosition(second);
+}
+
+void PlaybackSession::onClosed()
+{
+    // Reports are queued: once none is pending, nothing holds a file any more.
+    if (!m_queueWaits || m_decoder->pending() > 0)
+        return;
+    m_queueWaits = false;
+    m_downloads->Pause(false, QByteArray());
 }
 
 void PlaybackSession::onError(int code, int detail, const QString &text)

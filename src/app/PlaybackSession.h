@@ -56,7 +56,8 @@ public:
     void begin(WMedia *item);
     // The item stops: its position is stored (unless no position was ever reported), the
     // watched ranges go out through rangesWatched, the decoder stops (waiting for its thread
-    // when shuttingDown) and the download queue runs again.
+    // when shuttingDown) and the download queue runs again once the decoder has closed the
+    // file (at once when nothing is opening).
     void end(bool shuttingDown);
     // The media item begun and not yet ended; nullptr between items.
     WMedia *item() const { return m_item; }
@@ -107,6 +108,7 @@ private:
     void onStarted(MediaItem *item, int width, int height);
     void onPlaying(int second, bool seeked);
     void onError(int code, int detail, const QString &text);
+    void onClosed();
 
     QWidget *m_window;
     WMain *m_media;
@@ -117,6 +119,7 @@ private:
     bool m_opening = false;       // the decoder began the item's opening (OpeningStarts)
     bool m_positionKnown = false; // a position report came for the item
     bool m_focusPaused = false;   // the lesson stands paused by the window losing the focus
+    bool m_queueWaits = false;    // the download queue runs again at the decoder's Closed
     // Rows live as long as the course page's build; the pointer clears itself when the
     // page's next build deletes them.
     QPointer<WMedia> m_item;

@@ -130,6 +130,7 @@ void Decoder::openNext()
     }
     open(request.item, request.options, request.resume, request.stopsAtPlay);
     --pendingPlays;
+    emit Closed();
 }
 
 void Decoder::stop(bool wait)

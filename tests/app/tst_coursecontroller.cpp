@@ -9,6 +9,7 @@
 #include "app/CourseController.h"
 #include "app/PlaybackSession.h"
 
+#include "common/FileWatch.h"
 #include "common/MediaFixtures.h"
 #include "courses/IconTable.h"
 #include "courses/MError.h"
@@ -47,6 +48,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <mutex>
 
 namespace {
 
@@ -132,6 +135,8 @@ private slots:
     void noticeWaitsForTheAttempt();
     void focusPause_data();
     void focusPause();
+    void queueWaitsForTheReader();
+    void queueRunsAfterAFailedOpening();
 
 private:
     QString configValue(const QString &key);
@@ -360,6 +365,7 @@ void TestCourseController::stopSequence()
         QCOMPARE(session->watched().lastPosition(), 70);
     }
 
+    QSignalSpy closed(session->decoder(), &Decoder::Closed);
     if (ending == Ending::WindowCloses)
         controller->Shutdown();
     else
@@ -369,6 +375,14 @@ void TestCourseController::stopSequence()
     QVERIFY(!session->item());
     QVERIFY(!session->isPlaying());
     QCOMPARE(session->watched().lastPosition(), 0);
+    if (ending != Ending::WindowCloses) {
+        // The queue runs again once the opening has closed the file, not before.
+        QVERIFY(rig->downloads->paused());
+        QTRY_VERIFY(!rig->downloads->paused());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(session->decoder()->pending(), 0);
+    }
+    // At shutdown the decoder's thread was waited for.
     QVERIFY(!rig->downloads->paused());
     QCOMPARE(ItemMetas::resumeSecond(id), position);
     QCOMPARE(configValue(QStringLiteral("pgain")), controls ? QStringLiteral("27") : QString());
@@ -667,6 +681,75 @@ void TestCourseController::focusPause()
         QVERIFY2(session->isPlaying() == playing, qPrintable(step));
         QCOMPARE(session->decoder()->player().isPlaying(), playing);
     }
+}
+
+// The lesson that plays is also on the download queue. When it stops, the queue takes the
+// file up again, but only once the stream reader has let it go: nobody ever opens the file
+// while another descriptor of the program holds it.
+void TestCourseController::queueWaitsForTheReader()
+{
+    QVERIFY(FileWatch::works());
+    auto *media = qobject_cast<WMedia *>(rig->row(mediaHex));
+    QVERIFY(media);
+    {
+        QFile file(media->filePath(false));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString real = QFileInfo(media->filePath(false)).canonicalFilePath();
+    QVERIFY(!real.isEmpty());
+    std::mutex lock;
+    QList<int> heldAtOpen; // for each open of the file, the descriptors already open on it
+    FileWatch::start();
+    FileWatch::onOpen([&](const FileWatch::Access &access) {
+        if (access.real != real)
+            return;
+        const int held = FileWatch::descriptorsOn(real);
+        std::lock_guard<std::mutex> guard(lock);
+        heldAtOpen << held;
+    });
+    auto opens = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return heldAtOpen;
+    };
+
+    // The queue runs all day; the lesson goes on it and its download begins (every host is a
+    // closed port, so the worker keeps the file while it waits to try again).
+    rig->downloads->Window(0, 24);
+    rig->controller->AddDownload(media, false);
+    QTRY_COMPARE(opens().size(), 1);
+    // Playing it: the queue lets go first, then the decoder opens it for the stream reader.
+    QVERIFY(openMedia());
+    QTRY_COMPARE(opens().size(), 2);
+    rig->controller->StopItem(false, false);
+    // The queue takes it up again.
+    QTRY_COMPARE_WITH_TIMEOUT(opens().size(), 3, 10000);
+    QCOMPARE(opens(), (QList<int>{0, 0, 0}));
+    FileWatch::onOpen({});
+    rig->downloads->Window(-1, 0);
+}
+
+// An opening that failed has closed its file before its error is shown: the stop that follows
+// finds nothing opening, and the queue runs again.
+void TestCourseController::queueRunsAfterAFailedOpening()
+{
+    auto *media = qobject_cast<WMedia *>(rig->row(mediaHex));
+    QVERIFY(media);
+    // A folder where the file should be: the opening fails at once.
+    QVERIFY(QDir().mkpath(media->filePath(false)));
+    QSignalSpy cards(rig->media, &WMain::errorRequested);
+    rig->controller->OpenItem(media);
+    QVERIFY(rig->downloads->paused());
+    QVERIFY(cards.wait(10000));
+    QCOMPARE(cards.first().at(0).toInt(), int(ErrorKind::FileOpen));
+    QCOMPARE(rig->controller->current(), nullptr);
+    QTRY_VERIFY(!rig->downloads->paused());
+    QCOMPARE(rig->session()->decoder()->pending(), 0);
+    // Nothing is left waiting: a later Closed changes nothing, a new lesson pauses again.
+    emit rig->session()->decoder()->Closed();
+    QVERIFY(!rig->downloads->paused());
+    QVERIFY(QDir(media->filePath(false)).removeRecursively());
+    QVERIFY(openMedia());
+    QVERIFY(rig->downloads->paused());
 }
 
 QTEST_MAIN(TestCourseController)

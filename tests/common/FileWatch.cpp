@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
@@ -20,7 +22,11 @@ struct State {
     QList<FileWatch::Access> accesses;
     QStringList forbidden;
     int refused = 0;
+    FileWatch::OpenHook hook;
 };
+
+// The hook's own opens (reading /proc) are not reported to it.
+thread_local bool inHook = false;
 
 // Never destroyed: libraries still open files while the process exits.
 State &state()
@@ -45,21 +51,34 @@ QString resolved(int dirfd, const char *path)
 bool note(int dirfd, const char *path, bool open)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.watching || !path)
-        return true;
-    FileWatch::Access access{QFile::decodeName(path), resolved(dirfd, path), open};
-    bool allowed = true;
-    if (open && !access.real.isEmpty()) {
-        for (const QString &root : qAsConst(s.forbidden)) {
-            if (access.real == root || access.real.startsWith(root + QLatin1Char('/')))
-                allowed = false;
+    FileWatch::OpenHook hook;
+    FileWatch::Access access;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.watching || !path)
+            return true;
+        access = FileWatch::Access{QFile::decodeName(path), resolved(dirfd, path), open};
+        bool allowed = true;
+        if (open && !access.real.isEmpty()) {
+            for (const QString &root : qAsConst(s.forbidden)) {
+                if (access.real == root || access.real.startsWith(root + QLatin1Char('/')))
+                    allowed = false;
+            }
         }
+        if (!allowed)
+            ++s.refused;
+        s.accesses.append(access);
+        if (!allowed)
+            return false;
+        if (open && !inHook)
+            hook = s.hook;
     }
-    if (!allowed)
-        ++s.refused;
-    s.accesses.append(access);
-    return allowed;
+    if (hook) {
+        inHook = true;
+        hook(access);
+        inHook = false;
+    }
+    return true;
 }
 
 template <typename F>
@@ -207,6 +226,32 @@ void forbid(const QStringList &roots)
     State &s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     s.forbidden = roots;
+}
+
+void onOpen(OpenHook hook)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.hook = std::move(hook);
+}
+
+int descriptorsOn(const QString &real)
+{
+    const QByteArray wanted = QFile::encodeName(real);
+    int count = 0;
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    while (const dirent *entry = readdir(dir)) {
+        char link[sizeof "/proc/self/fd/" + sizeof entry->d_name];
+        char target[PATH_MAX];
+        snprintf(link, sizeof link, "/proc/self/fd/%s", entry->d_name);
+        const ssize_t length = readlink(link, target, sizeof target);
+        if (length > 0 && QByteArray(target, int(length)) == wanted)
+            ++count;
+    }
+    closedir(dir);
+    return count;
 }
 
 bool works()

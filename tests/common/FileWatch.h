@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace FileWatch {
 
 struct Access {
@@ -28,5 +30,12 @@ int refused();
 void forbid(const QStringList &roots);
 // Whether the watch sees the process's opens at all (a file opened through QFile shows up).
 bool works();
+
+// Called while watching for every open that is allowed, on the thread that opens, before the
+// file is opened; opens made inside the call do not reach it again. An empty hook removes it.
+using OpenHook = std::function<void(const Access &access)>;
+void onOpen(OpenHook hook);
+// How many of the process's file descriptors are open on `real` (a resolved path) now.
+int descriptorsOn(const QString &real);
 
 } // namespace FileWatch

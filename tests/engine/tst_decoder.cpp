@@ -15,6 +15,8 @@ extern "C" {
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <mutex>
+
 namespace {
 const char videoId[] = "0123456789abcdef01234567";   // 6 s, 160x120, 25 fps, key every 25
 const char longId[] = "aaaaaaaaaaaaaaaaaaaaaaaa";    // 600 s, audio only
@@ -505,12 +507,25 @@ void TestDecoder::stopDropsQueuedOpenings()
     a.size = b.size = int(QFileInfo(path(shortId)).size());
     MediaItem *started = nullptr;
     QObject::connect(&rig.decoder, &Decoder::Started, this, [&](MediaItem *item) { started = item; });
+    // Each request ends with Closed, the dropped one too, once it is counted off.
+    std::mutex closedLock;
+    QList<int> pendingAtClosed;
+    QObject::connect(&rig.decoder, &Decoder::Closed, &rig.decoder, [&] {
+        std::lock_guard<std::mutex> guard(closedLock);
+        pendingAtClosed << rig.decoder.pending();
+    }, Qt::DirectConnection);
+    auto closed = [&] {
+        std::lock_guard<std::mutex> guard(closedLock);
+        return pendingAtClosed;
+    };
     rig.decoder.play(&c, 0, DecoderRig::quiet());
     QTRY_VERIFY(rig.count(Event::Loading) > 0);
     rig.decoder.play(&a, 0, DecoderRig::quiet());
     QCOMPARE(rig.decoder.pending(), 2);
+    QVERIFY(closed().isEmpty());
     rig.decoder.stop();
     QTRY_COMPARE(rig.decoder.pending(), 0);
+    QTRY_COMPARE(closed(), (QList<int>{1, 0}));
     QVERIFY(!started);
     rig.decoder.play(&b, 0, DecoderRig::quiet());
     QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
