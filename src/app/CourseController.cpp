@@ -302,23 +302,31 @@ void CourseController::onVersionNotice(int kind)
 void CourseController::AttemptEnded(WExam *)
 {
     const int kind = std::exchange(m_heldNotice, int(ErrorKind::None));
-    if (kind != ErrorKind::NewVersion) {
-        if (kind != ErrorKind::None)
-            showVersionNotice(kind);
-        return;
-    }
-    // The result stays on the screen under the notice, which offers the card's help page.
-    auto *dialog = new WDialog(m_window);
-    dialog->addButton(QCoreApplication::translate("MError", "App DL"),
-                      [] { openExternal(QUrl(MError::newVersionAddress())); });
-    dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
-    dialog->setMessage(QCoreApplication::translate("MError", "App UpNew."), true);
+    if (kind != ErrorKind::None)
+        showVersionNotice(kind);
 }
 
 void CourseController::showVersionNotice(int kind)
 {
+    // Over an open item (a lesson playing, a text page, an exam's result) the news of a new
+    // version comes as a dialog, so the item stays as the learner sees and hears it.
+    if (kind == ErrorKind::NewVersion && m_current) {
+        auto *dialog = new WDialog(m_window);
+        dialog->addButton(QCoreApplication::translate("MError", "App DL"),
+                          [] { openExternal(QUrl(MError::newVersionAddress())); });
+        dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
+        dialog->setMessage(QCoreApplication::translate("MError", "App UpNew."), true);
+        return;
+    }
+    // An unsupported version opens no course: what is open closes first.
+    if (kind == ErrorKind::VersionUnsupported && m_current)
+        StopItem(false, false);
+    showErrorCard(kind);
+}
+
+void CourseController::showErrorCard(int kind)
+{
     m_media->showError(kind, 0, QString());
-    // An unsupported version opens no course.
     if (kind == ErrorKind::VersionUnsupported)
         m_side->hide();
 }

@@ -108,6 +108,7 @@ private:
     void onFailed(int code, int detail, const QString &text);
     void onVersionNotice(int kind);
     void showVersionNotice(int kind);
+    void showErrorCard(int kind);
 
     QWidget *m_window;
     WMain *m_media;

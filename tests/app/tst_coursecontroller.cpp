@@ -520,13 +520,17 @@ void TestCourseController::noticeWaitsForTheAttempt_data()
 {
     QTest::addColumn<QByteArray>("reply"); // the version check's answer
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("open");        // the exam is open when the answer comes
     QTest::addColumn<bool>("attempt");     // the answer comes while an attempt runs
 
-    QTest::newRow("new version, no attempt") << QByteArray("33-34") << int(ErrorKind::NewVersion) << false;
-    QTest::newRow("unsupported, no attempt") << QByteArray("34-35") << int(ErrorKind::VersionUnsupported) << false;
-    QTest::newRow("new version during an attempt") << QByteArray("33-34") << int(ErrorKind::NewVersion) << true;
+    QTest::newRow("new version, nothing open") << QByteArray("33-34") << int(ErrorKind::NewVersion) << false << false;
+    QTest::newRow("unsupported, nothing open")
+        << QByteArray("34-35") << int(ErrorKind::VersionUnsupported) << false << false;
+    QTest::newRow("new version, no attempt") << QByteArray("33-34") << int(ErrorKind::NewVersion) << true << false;
+    QTest::newRow("unsupported, no attempt") << QByteArray("34-35") << int(ErrorKind::VersionUnsupported) << true << false;
+    QTest::newRow("new version during an attempt") << QByteArray("33-34") << int(ErrorKind::NewVersion) << true << true;
     QTest::newRow("unsupported during an attempt")
-        << QByteArray("34-35") << int(ErrorKind::VersionUnsupported) << true;
+        << QByteArray("34-35") << int(ErrorKind::VersionUnsupported) << true << true;
 }
 
 // A slow home server answers the version check while the learner is in an attempt: the
@@ -535,6 +539,7 @@ void TestCourseController::noticeWaitsForTheAttempt()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, kind);
+    QFETCH(bool, open);
     QFETCH(bool, attempt);
 
     // A rig of this test's own, whose version check is answered only when the test says.
@@ -563,7 +568,8 @@ void TestCourseController::noticeWaitsForTheAttempt()
     auto *examOverlay = qobject_cast<MExam *>(rig->media->overlay(WMain::Exam));
     QVERIFY(exam && examOverlay);
     rig->side->show();
-    rig->controller->OpenItem(exam);
+    if (open)
+        rig->controller->OpenItem(exam);
     if (attempt) {
         emit examOverlay->startButton()->Clicked();
         QVERIFY(exam->active);
@@ -574,13 +580,25 @@ void TestCourseController::noticeWaitsForTheAttempt()
     QVERIFY(versions.wait(10000));
     QCOMPARE(versions.first().at(0).toInt(), kind);
 
+    if (open && !attempt && kind == ErrorKind::NewVersion) {
+        // The open exam stays usable under the news, which comes as a dialog.
+        QCOMPARE(dialogs, QList<QStringList>{(QStringList{QStringLiteral("App DL"), QStringLiteral("Close")})});
+        QCOMPARE(cards.count(), 0);
+        QVERIFY(rig->error->isHidden());
+        QVERIFY(!examOverlay->isHidden());
+        QCOMPARE(rig->controller->current(), static_cast<WContent *>(exam));
+        QVERIFY(!rig->side->isHidden());
+        return;
+    }
     if (!attempt) {
-        // Nothing runs: the card shows at once, as at any start.
+        // Nothing runs: the card shows at once, as at any start; an unsupported version
+        // closes what was open first.
         QCOMPARE(cards.count(), 1);
         QCOMPARE(cards.first().at(0).toInt(), kind);
         QVERIFY(!rig->error->isHidden());
         QCOMPARE(rig->side->isHidden(), kind == ErrorKind::VersionUnsupported);
         QVERIFY(dialogs.isEmpty());
+        QVERIFY(!rig->controller->current());
         return;
     }
 
