@@ -72,9 +72,17 @@ void Player::stopPlayer()
     clear();
 }
 
+bool Player::isDrained() const
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return queued == 0 && !holding;
+}
+
 void Player::drainWait() const
 {
-    while (running && count() > 0)
+    // An empty queue is not enough: the last frame may still be on its way to the screen
+    // or the device, and the end of the media would be reported ahead of it.
+    while (running && !isDrained())
         QThread::msleep(50);
 }
 
@@ -195,9 +203,11 @@ void Player::run()
             takenIn = generation;
             queue.pop_front();
             --queued;
+            holding = true;
             roomReady.notify_all();
         }
-
+        bool keepGoing = true;
+        bool endsResync = false;
         if (frame->width != 0) {
             if (isSignalConnected(paintSignal))
                 emit Paint(frame);
@@ -205,26 +215,27 @@ void Player::run()
                 av_frame_free(&frame);
             // A picture taken before the latest clear belongs to the old position and
             // must not end the resync of a seek.
-            std::unique_lock<std::mutex> lock(mutex);
-            if (takenIn == generation)
-                resync = false;
-            continue;
-        }
-        if (resync) {
+            endsResync = true;
+        } else if (resync) {
             av_frame_free(&frame);
-            continue;
-        }
-        const QAudio::Error e = device->error();
-        if (isFailure(e)) {
+        } else if (const QAudio::Error e = device->error(); isFailure(e)) {
             av_frame_free(&frame);
             failed(e);
-            break;
+            keepGoing = false;
+        } else {
+            const int bytes = bytesPerFrame * frame->nb_samples;
+            fifo.append(reinterpret_cast<const char *>(frame->data[0]), bytes);
+            av_frame_free(&frame);
+            bytesTaken += bytes;
+            keepGoing = writePeriods(fifo, transfer, period);
         }
-        const int bytes = bytesPerFrame * frame->nb_samples;
-        fifo.append(reinterpret_cast<const char *>(frame->data[0]), bytes);
-        av_frame_free(&frame);
-        bytesTaken += bytes;
-        if (!writePeriods(fifo, transfer, period))
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (endsResync && takenIn == generation)
+                resync = false;
+            holding = false;
+        }
+        if (!keepGoing)
             break;
     }
     device->close();

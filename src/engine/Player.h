@@ -39,9 +39,12 @@ public:
     // Decoder thread, and the main window's through the decoder's stop. Ends the loop,
     // wakes every waiter and frees the queue. Does not wait for the thread.
     void stopPlayer();
-    // Decoder thread. Returns when the queue is empty or the player no longer runs
-    // (polled every 50 ms).
+    // Decoder thread. Returns when the queue is empty and the frame taken last has been
+    // handed on (shown, or its sound written), or when the player no longer runs (polled
+    // every 50 ms).
     void drainWait() const;
+    // Any thread: frames queued or taken and not yet handed on.
+    bool isDrained() const;
     // Decoder thread, at audio set-up: waits for the previous run to end, then runs the
     // loop on `output` with `format` at the highest priority, playing.
     void startPlayback(const SoundOutputInfo &output, const QAudioFormat &format);
@@ -92,12 +95,13 @@ private:
     std::atomic<bool> resync{false};
 
     // Standard mutex and conditions rather than Qt's, so that ThreadSanitizer sees them.
-    mutable std::mutex mutex;             // guards queue, queued and generation
+    mutable std::mutex mutex;             // guards queue, queued, holding and generation
     std::condition_variable framesReady;  // a frame was appended, or the player stopped
     std::condition_variable roomReady;    // a frame was taken, the queue cleared, or the player stopped
     std::condition_variable resume;       // playing switched on, a seek with video, or a stop
     std::deque<AVFrame *> queue;  // owns its frames
     int queued = 0;
+    bool holding = false;         // the loop has taken a frame and not yet handed it on
     quint64 generation = 0;       // counts clears, so the loop can tell stale pictures
 
     // Written by the loop only.

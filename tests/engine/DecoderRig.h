@@ -68,6 +68,14 @@ public:
         });
     }
 
+    // The recording below goes before the decoder does: stop every thread that records
+    // while it still exists.
+    ~DecoderRig()
+    {
+        decoder.stop(true);
+        decoder.player().waitForRun();
+    }
+
     // Points the item at a file named <24 hex digits>.tavrel; `size` 0 = the file's size.
     void setFile(const QString &path, qint64 size = 0, int hostMask = 0)
     {

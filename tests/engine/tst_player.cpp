@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <QtTest>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -77,6 +78,40 @@ struct Rig {
     }
 };
 
+// Holds the player's thread inside its Paint receiver until opened, so that a test can act
+// while a picture has left the queue and is not yet handed on.
+class PaintGate
+{
+public:
+    explicit PaintGate(Player &player)
+    {
+        QObject::connect(&player, &Player::Paint, [this](AVFrame *) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++entered;
+            cv.notify_all();
+            cv.wait(lock, [this] { return opened; });
+        });
+    }
+    ~PaintGate() { open(); }
+    bool waitEntered(int count, int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return entered >= count; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened = true;
+        cv.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable cv;
+    int entered = 0;
+    bool opened = false;
+};
+
 } // namespace
 
 class TestPlayer : public QObject
@@ -88,6 +123,8 @@ private slots:
     void pictureAfterItsAudio();
     void pauseBlocksTheQueue();
     void resyncWhilePaused();
+    void drainWaitsForThePictureInHand();
+    void drainWaitsForTheSoundInHand();
     void deviceErrors_data();
     void deviceErrors();
     void openFailure();
@@ -208,6 +245,42 @@ void TestPlayer::resyncWhilePaused()
     QCOMPARE(rig.player.audioBytesTaken(), qint64(0));
     QVERIFY(!rig.player.isPlaying());
     QCOMPARE(rig.paintedPts.at(0), qint64(7));
+}
+
+void TestPlayer::drainWaitsForThePictureInHand()
+{
+    Rig rig;
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    PaintGate gate(rig.player);
+    rig.player.append(videoFrame(5));
+    QVERIFY(gate.waitEntered(1, 5000));
+    QCOMPARE(rig.player.count(), 0);
+
+    std::atomic<bool> drained{false};
+    std::thread waiter([&] {
+        rig.player.drainWait();
+        drained = true;
+    });
+    QTest::qWait(200);
+    const bool early = drained;
+    gate.open();
+    QTRY_VERIFY(drained.load());
+    waiter.join();
+    QVERIFY2(!early, "the drain ended while the last picture was still on its way");
+}
+
+void TestPlayer::drainWaitsForTheSoundInHand()
+{
+    // One frame of half a second against a device that holds a tenth: its sound goes out
+    // over several hundred milliseconds after it left the queue.
+    Rig rig;
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    int next = 0;
+    rig.player.append(audioFrame(4000, 1, next));
+    QTRY_COMPARE(rig.player.count(), 0);
+    rig.player.drainWait();
+    const qint64 written = rig.sound->bytesWritten();
+    QCOMPARE(written, qint64(8000) / rig.player.period() * rig.player.period());
 }
 
 void TestPlayer::deviceErrors_data()
