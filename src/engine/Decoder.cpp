@@ -170,6 +170,7 @@ void Decoder::setVolume(double factor)
 
 void Decoder::seek(int seconds, int flags)
 {
+    std::lock_guard<std::mutex> lock(seekMutex);
     if (seekPending || !opened)
         return;
     seekSeconds = seconds;
@@ -469,17 +470,28 @@ void Decoder::videoStep(AVPacket *k)
 
 void Decoder::endOfMedia()
 {
+    atEnd = true;
     playback->drainWait();
-    // A seek while waiting (it clears the queue) moves away from the end: no end report.
-    if (seekPending)
-        return;
+    bool rewind = false;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex);
+        atEnd = false;
+        // A seek while waiting (it clears the queue) moves away from the end: no end report.
+        if (seekPending)
+            return;
+        // Claimed here, so that a seek coming after this point waits for the rewind
+        // instead of being taken and then paused.
+        if (opened && available >= 0) {
+            seekSeconds = 0;
+            seekFlags = SeekFlag::Nearest;
+            seekPending = true;
+            rewind = true;
+        }
+    }
     emit Playing(PlayingReport::MediaEnded);
     if (!stopping && playback->isRunningLoop())
         playback->setPlaying(false);
-    if (!seekPending && opened && available >= 0) {
-        seekSeconds = 0;
-        seekFlags = SeekFlag::Nearest;
-        seekPending = true;
+    if (rewind) {
         playback->clear();
         return;
     }

@@ -101,6 +101,8 @@ public:
     Player &player() const { return *playback; }
     bool isOpened() const { return opened; }
     bool isStopped() const { return stopping; }
+    // The end of the media was read; the player is playing out what is queued.
+    bool isAtEnd() const { return atEnd; }
     int availableSeconds() const { return available; }
     int duration() const { return durationSeconds; }
     qint64 framesDecoded() const { return videoDecoded; }
@@ -178,6 +180,10 @@ private:
     std::atomic<bool> seekPending{false};
     std::atomic<int> seekSeconds{0};
     std::atomic<int> seekFlags{0};
+    // Orders a seek request against the end of the media's decision to rewind: one of the
+    // two claims the pending seek, never both.
+    std::mutex seekMutex;
+    std::atomic<bool> atEnd{false};
     std::atomic<int> targetWidth{0}, targetHeight{0};
     std::atomic<int> pendingPlays{0};
     std::atomic<int> stops{0}; // counts stop calls: an opening queued before a stop is dropped

@@ -77,6 +77,7 @@ private slots:
     void seekBeyondAvailable_data();
     void seekBeyondAvailable();
     void endOfMedia();
+    void seekWhileDrainingAtTheEnd();
     void speedChangeWhilePaused();
     void seekWhilePaused();
     void resize_data();
@@ -251,30 +252,43 @@ void TestDecoder::frameDropping()
 
 void TestDecoder::seekBeyondAvailable_data()
 {
+    QTest::addColumn<QString>("id");
     QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("fromEnd"); // target counted from the playable end
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("inside") << 120 << true;
-    QTest::newRow("beyond") << 400 << false;
-    QTest::newRow("just beyond") << -1 << false; // available + 1, filled in below
+    QTest::newRow("inside") << partialId << 120 << false << true;
+    QTest::newRow("beyond") << partialId << 400 << false << false;
+    QTest::newRow("just beyond") << partialId << 1 << true << false;
+    QTest::newRow("exactly the playable end") << partialId << 0 << true << true;
+    QTest::newRow("exactly the end of a complete file") << longId << 0 << true << true;
 }
 
 void TestDecoder::seekBeyondAvailable()
 {
+    QFETCH(QString, id);
     QFETCH(int, target);
+    QFETCH(bool, fromEnd);
     QFETCH(bool, accepted);
     DecoderRig rig;
-    rig.setFile(path(partialId), longSize, 1);
+    rig.setFile(dir.filePath(id + QStringLiteral(".tavrel")), longSize, 1);
     rig.play();
     QTRY_VERIFY_WITH_TIMEOUT(rig.decoder.availableSeconds() > 100 && !rig.positions().isEmpty(), 15000);
     const int available = rig.decoder.availableSeconds();
-    QVERIFY(available < 200);
-    if (target < 0)
-        target = available + 1;
+    QVERIFY(id == QLatin1String(longId) ? available == 600 : available < 200);
+    if (fromEnd)
+        target += available;
+    const int before = rig.events().size();
     rig.decoder.seek(target, 0);
     QTest::qWait(500);
+    // Taken: a report from the target; at the downloaded end of a partial file the reader
+    // waiting there for more; at the end of a complete one the end of the media.
     bool seeked = false;
-    for (const Event &e : rig.positions())
-        seeked = seeked || (e.b && qAbs(e.a - target) <= 1);
+    const QVector<Event> events = rig.events();
+    for (int i = before; i < events.size(); ++i) {
+        const Event &e = events[i];
+        seeked = seeked || (e.kind == Event::Playing && e.b && qAbs(e.a - target) <= 1)
+                 || e.kind == Event::Loading || (e.kind == Event::Playing && e.a == -2);
+    }
     QVERIFY(rig.stopAndWait());
     QCOMPARE(seeked, accepted);
 }
@@ -316,6 +330,38 @@ void TestDecoder::endOfMedia()
     rig.forget();
     QVERIFY(rig.decoder.setPlaying(1));
     QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 1), 10000);
+    QVERIFY(rig.stopAndWait());
+}
+
+void TestDecoder::seekWhileDrainingAtTheEnd()
+{
+    // The drain lasts as long as the queue takes to play out (about half a second). A test
+    // thread held up past it would seek after the rewind has begun, which ignores the seek
+    // (the rewind's report is from second 0); that try is repeated.
+    DecoderRig rig;
+    rig.setFile(path(shortId));
+    Event report;
+    int before = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        rig.forget();
+        rig.play();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.decoder.isAtEnd(), 20000);
+        before = rig.events().size();
+        rig.decoder.seek(2, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.positions().isEmpty() && rig.positions().last().b, 5000);
+        report = rig.positions().last();
+        if (report.a != 0)
+            break;
+        QVERIFY(rig.stopAndWait());
+    }
+    QVERIFY2(qAbs(report.a - 2) <= 1, qPrintable(QString::number(report.a)));
+    const qint64 bytes = rig.sound->bytesWritten();
+    // Still playing from the new position, with no end report in between.
+    QTRY_VERIFY(rig.sound->bytesWritten() > bytes + 4410);
+    QVERIFY(rig.decoder.player().isPlaying());
+    const QVector<Event> events = rig.events();
+    for (int i = before; i < events.size(); ++i)
+        QVERIFY2(!(events[i].kind == Event::Playing && events[i].a == -2), "the end was reported after the seek");
     QVERIFY(rig.stopAndWait());
 }
 

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -176,6 +177,7 @@ private slots:
     void seek();
     void stopEndsEverything();
     void readCompleteFile();
+    void readsWhileTheReaderWrites();
     void noWaitWithReadAhead_data();
     void noWaitWithReadAhead();
     void waitsForCache_data();
@@ -284,6 +286,46 @@ void TestMediaSource::readCompleteFile()
     QVERIFY(rig.reports.allLoads().isEmpty());
     QCOMPARE(rig.reports.playOuts, 0);
     QVERIFY(!rig.server->waitForRequests(1, 200));
+}
+
+void TestMediaSource::readsWhileTheReaderWrites()
+{
+    // The downloader positions the shared file and appends each block while the decoder
+    // positions it and reads behind the downloaded end; every byte read, and the file in
+    // the end, must be the source's own.
+    Rig rig;
+    const int size = 3 * MiB;
+    QVERIFY(rig.prepare(size, 0));
+    rig.server->setDefault(Fault::trickle(2 * KiB, 1));
+    QVERIFY(!rig.source->startDownload(rig.name, 0));
+    QRandomGenerator random(20240917);
+    QByteArray buffer(4096, 0);
+    int reads = 0;
+    int wrong = 0;
+    QString first;
+    QElapsedTimer clock;
+    clock.start();
+    while (rig.downloader->isRunning() && clock.elapsed() < 30000) {
+        const qint64 have = rig.downloader->bytes();
+        if (have <= MediaSource::bufferSize + buffer.size()) {
+            QThread::usleep(200);
+            continue;
+        }
+        // Far enough behind the downloaded end that the read never waits.
+        const qint64 at = random.bounded(quint32(have - MediaSource::bufferSize));
+        rig.source->seek(at, SEEK_SET);
+        const int n = rig.source->read(reinterpret_cast<uint8_t *>(buffer.data()), buffer.size());
+        ++reads;
+        if (n != buffer.size() || buffer != rig.bytes.mid(int(at), n)) {
+            if (wrong++ == 0)
+                first = QStringLiteral("%1 bytes at %2 of %3 downloaded").arg(n).arg(at).arg(have);
+        }
+    }
+    QCOMPARE(rig.downloader->error(), 0);
+    QVERIFY2(!rig.downloader->isRunning(), "the download did not end");
+    QVERIFY2(reads > 200, qPrintable(QString::number(reads)));
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 of %2 reads wrong, first: %3").arg(wrong).arg(reads).arg(first)));
+    QVERIFY(ReaderFixture::read(rig.fixture.localPath(rig.name)) == rig.bytes);
 }
 
 void TestMediaSource::noWaitWithReadAhead_data()

@@ -123,6 +123,8 @@ private slots:
     void pictureAfterItsAudio();
     void pauseBlocksTheQueue();
     void resyncWhilePaused();
+    void stalePictureKeepsResync_data();
+    void stalePictureKeepsResync();
     void drainWaitsForThePictureInHand();
     void drainWaitsForTheSoundInHand();
     void deviceErrors_data();
@@ -245,6 +247,49 @@ void TestPlayer::resyncWhilePaused()
     QCOMPARE(rig.player.audioBytesTaken(), qint64(0));
     QVERIFY(!rig.player.isPlaying());
     QCOMPARE(rig.paintedPts.at(0), qint64(7));
+}
+
+void TestPlayer::stalePictureKeepsResync_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("seek while playing") << false;
+    QTest::newRow("seek while paused") << true;
+}
+
+void TestPlayer::stalePictureKeepsResync()
+{
+    // The loop has taken a picture of the old position when a seek clears the queue and
+    // asks for a resync: that picture must not end the resync, the seek's own picture does.
+    QFETCH(bool, paused);
+    Rig rig;
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    PaintGate gate(rig.player);
+    rig.player.append(videoFrame(1));
+    QVERIFY(gate.waitEntered(1, 5000));
+
+    if (paused)
+        rig.player.setPlaying(false);
+    rig.player.clear();
+    rig.player.setResync();
+    int next = 0;
+    for (int i = 0; i < 3; ++i)
+        rig.player.append(audioFrame(160, 1, next)); // ahead of the seek's picture: dropped
+    rig.player.append(videoFrame(2));
+    rig.player.append(audioFrame(160, 1, next)); // after it: played, or waits for play
+    gate.open();
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.painted(), 2, 5000);
+    QTRY_VERIFY(!rig.player.isResyncing());
+    if (paused) {
+        QTest::qWait(100);
+        QCOMPARE(rig.player.count(), 1);
+        QCOMPARE(rig.player.audioBytesTaken(), qint64(0));
+    } else {
+        QTRY_COMPARE(rig.player.audioBytesTaken(), qint64(320));
+    }
+    std::lock_guard<std::mutex> lock(rig.paintMutex);
+    QCOMPARE(rig.paintedPts, (QVector<qint64>{1, 2}));
+    QCOMPARE(rig.takenAtPaint.at(1), qint64(0));
 }
 
 void TestPlayer::drainWaitsForThePictureInHand()
