@@ -1,6 +1,7 @@
 # Sourced by scripts/test.sh and scripts/run.sh: starts what the player and the tests need
 # on a headless machine and stops it again on exit.
-#   corvanta_start_display  - Xvfb with Mesa's software OpenGL, exports DISPLAY
+#   corvanta_start_display  - Xvfb with Mesa's software OpenGL, exports DISPLAY (screen
+#                             1920x1080x24, or CORVANTA_SCREEN)
 #   corvanta_start_sound    - a PulseAudio daemon with a null sink, exports XDG_RUNTIME_DIR
 #   corvanta_start_bus      - a private D-Bus session bus, exports DBUS_SESSION_BUS_ADDRESS
 #   corvanta_run_player     - runs the player and returns when it and every instance it
@@ -22,7 +23,7 @@ corvanta_stop_services() {
 trap corvanta_stop_services EXIT
 
 corvanta_start_display() {
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension GLX 3>"$corvanta_tmp/display" \
+  Xvfb -displayfd 3 -screen 0 "${CORVANTA_SCREEN:-1920x1080x24}" -nolisten tcp +extension GLX 3>"$corvanta_tmp/display" \
     >"$corvanta_tmp/xvfb.log" 2>&1 &
   corvanta_pids+=($!)
   local i

@@ -2,6 +2,7 @@
 
 #include "engine/Downloader.h"
 #include "engine/MediaSource.h"
+#include "engine/PlaybackStats.h"
 #include "engine/Player.h"
 #include "engine/TavrelFormat.h"
 #include "engine/audio/QtSoundDevice.h"
@@ -69,6 +70,7 @@ Decoder::Decoder(std::unique_ptr<SoundDevice> sound)
     // Pictures and device failures come from the Player's thread and go out as the
     // decoder's own signals; a picture nobody takes is freed rather than lost.
     connect(playback.get(), &Player::Paint, this, [this](AVFrame *frame) {
+        PlaybackStats::step(statsRecord, "first_handed_on");
         if (isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
             emit Paint(frame);
         else
@@ -113,7 +115,7 @@ void Decoder::play(MediaItem *item, int resume, const Options &opts)
         // Through a queue of our own rather than the captures of the queued call, so the
         // hand-over is ordered by a lock that ThreadSanitizer understands.
         std::lock_guard<std::mutex> lock(requestMutex);
-        requests.push_back({it, opts, resume, stops});
+        requests.push_back({it, opts, resume, stops, PlaybackStats::requested()});
     }
     QMetaObject::invokeMethod(this, &Decoder::openNext, Qt::QueuedConnection);
 }
@@ -128,7 +130,7 @@ void Decoder::openNext()
         request = requests.front();
         requests.pop_front();
     }
-    open(request.item, request.options, request.resume, request.stopsAtPlay);
+    open(request);
     --pendingPlays;
     emit Closed();
 }
@@ -203,12 +205,18 @@ void Decoder::setOverlayPictures(const QVector<AVFrame *> &pictures)
 
 // ---- Opening -------------------------------------------------------------------------
 
-void Decoder::open(const Item &item, const Options &opts, int resume, int stopsAtPlay)
+void Decoder::open(const Request &request)
 {
+    const Item &item = request.item;
+    const Options &opts = request.options;
     // Clearing the stop flag below would otherwise revive an item that was stopped
     // before its opening began, and the item played next would wait behind it.
-    if (stops != stopsAtPlay)
+    if (stops != request.stopsAtPlay)
         return;
+    statsRecord = request.statsRecord;
+    const qint64 decodedBefore = videoDecoded;
+    const qint64 droppedBefore = videoDropped;
+    droppedBeforeFirstPicture = 0;
     options = opts;
     seekPending = false;
     seeked = false;
@@ -231,7 +239,7 @@ void Decoder::open(const Item &item, const Options &opts, int resume, int stopsA
     }, Qt::DirectConnection);
 
     try {
-        openItem(item, file, source, resume);
+        openItem(item, file, source, request.resume);
     } catch (const MediaError &e) {
         if (!stopping && e.code != 0)
             emit Error(e.code, e.detail, e.text);
@@ -241,6 +249,8 @@ void Decoder::open(const Item &item, const Options &opts, int resume, int stopsA
     downloader->stop();
     file.close();
     cleanup();
+    PlaybackStats::finish(statsRecord, videoDecoded - decodedBefore, videoDropped - droppedBefore,
+                          droppedBeforeFirstPicture);
     std::lock_guard<std::mutex> lock(endMutex);
 }
 
@@ -250,6 +260,7 @@ void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int r
         fail(ErrorKind::FileOpen, int(file.error()));
     if (!source.startDownload(item.name, item.hostMask, item.sha))
         source.waitUntilReady();
+    PlaybackStats::step(statsRecord, "file_ready");
 
     openContainer(source);
     for (unsigned i = 0; i < formatContext->nb_streams; ++i) {
@@ -263,6 +274,7 @@ void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int r
     }
     if (stopping)
         fail(ErrorKind::Stopped);
+    PlaybackStats::step(statsRecord, "decoders_and_graphs");
     opened = true;
     emit Started(item.item, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
 
@@ -294,11 +306,13 @@ void Decoder::openContainer(MediaSource &source)
         source.rethrow();
         fail(ErrorKind::ContainerOpen, r);
     }
+    PlaybackStats::step(statsRecord, "container_opened");
     r = avformat_find_stream_info(formatContext, nullptr);
     if (r < 0) {
         source.rethrow();
         fail(ErrorKind::StreamInfo, r);
     }
+    PlaybackStats::step(statsRecord, "stream_info");
     durationSeconds = int(formatContext->duration / 1000000);
     packet = av_packet_alloc();
     audioFrame = av_frame_alloc();
@@ -329,7 +343,9 @@ void Decoder::setUpAudio(AVStream *stream)
     sampleRate = audioCodec->sample_rate;
 
     const OutputChoice choice = setUpAudioGraph();
+    PlaybackStats::step(statsRecord, "audio_graph");
     playback->startPlayback(choice.device, choice.format);
+    PlaybackStats::step(statsRecord, "audio_started");
 }
 
 void Decoder::setUpVideo(AVStream *stream)
@@ -352,8 +368,9 @@ void Decoder::setUpVideo(AVStream *stream)
     r = avcodec_open2(videoCodec, codec, nullptr);
     if (r < 0)
         fail(ErrorKind::VideoDecoderOpen, r);
-
+    PlaybackStats::step(statsRecord, "video_decoder");
     setUpVideoGraph();
+    PlaybackStats::step(statsRecord, "video_graph");
 }
 
 // ---- Decode loop ---------------------------------------------------------------------
@@ -442,6 +459,7 @@ void Decoder::videoStep(AVPacket *k)
 {
     if (avcodec_send_packet(videoCodec, k) < 0 || avcodec_receive_frame(videoCodec, videoFrame) < 0)
         return;
+    PlaybackStats::step(statsRecord, "first_decoded");
     ++videoDecoded;
     const double m = videoFrameCount;
     videoFrameCount = m + 1;
@@ -449,6 +467,8 @@ void Decoder::videoStep(AVPacket *k)
         && (std::fmod(videoFrameCount, rate) >= 1 || playback->count() <= 3)) {
         av_frame_unref(videoFrame);
         ++videoDropped;
+        if (playback->picturesHandedOn() == 0)
+            ++droppedBeforeFirstPicture;
         return;
     }
     AVFrame *picture = overlayPictures.first();
@@ -462,10 +482,12 @@ void Decoder::videoStep(AVPacket *k)
     if (r < 0)
         fail(ErrorKind::FramePush, r);
     AVFrame *out = av_frame_alloc();
-    if (out && av_buffersink_get_frame(videoOut, out) >= 0)
+    if (out && av_buffersink_get_frame(videoOut, out) >= 0) {
+        PlaybackStats::step(statsRecord, "first_filtered");
         playback->append(out);
-    else
+    } else {
         av_frame_free(&out);
+    }
 }
 
 void Decoder::endOfMedia()

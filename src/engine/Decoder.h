@@ -147,9 +147,10 @@ private:
         Options options;
         int resume = 0;
         int stopsAtPlay = 0;
+        int statsRecord = 0; // PlaybackStats
     };
     void openNext();
-    void open(const Item &item, const Options &options, int resume, int stopsAtPlay);
+    void open(const Request &request);
     void openItem(const Item &item, QFile &file, MediaSource &source, int resume);
     void openContainer(MediaSource &source);
     void setUpAudio(AVStream *stream);
@@ -206,9 +207,11 @@ private:
     std::atomic<int> available{-1}; // also written by the Downloader's thread (availability)
     std::atomic<qint64> videoDecoded{0};
     std::atomic<qint64> videoDropped{0};
+    std::atomic<int> statsRecord{0}; // the opening's PlaybackStats record; read by the Player's thread
 
     // Decoder's thread only.
     Options options;
+    qint64 droppedBeforeFirstPicture = 0;
     bool seeked = false;
     double videoFrameCount = 0;
     int lastAudioSecond = -1;

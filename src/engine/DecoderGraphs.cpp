@@ -2,6 +2,7 @@
 // commands that change speed, volume and picture size while an item plays.
 #include "engine/Decoder.h"
 
+#include "engine/PlaybackStats.h"
 #include "engine/Player.h"
 
 extern "C" {
@@ -94,8 +95,10 @@ OutputChoice Decoder::setUpAudioGraph()
                                        QStringLiteral("volume=%1").arg(number((options.aamp + 1) * volume)),
                                        ErrorKind::VolumeCreate, ErrorKind::VolumeInit);
 
+    PlaybackStats::step(statsRecord, "audio_filters");
     const OutputChoice choice = chooseOutput(playback->sound(), options.audio, audioCodec->ch_layout.nb_channels,
                                              sampleRate);
+    PlaybackStats::step(statsRecord, "output_chosen");
     AVFilterContext *format = makeFilter(audioGraph, "aformat", "aformat",
                                          QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
                                              .arg(choice.format.sampleRate())

@@ -1,5 +1,7 @@
 #include "engine/MVideoC.h"
 
+#include "engine/PlaybackStats.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -30,6 +32,8 @@ void MVideoC::setVideoSize(int width, int height)
 
 void MVideoC::setFrame(AVFrame *newFrame)
 {
+    if (newFrame)
+        PlaybackStats::pictureReceived();
     hold(newFrame);
     update();
 }
@@ -48,6 +52,7 @@ void MVideoC::paintEvent(QPaintEvent *)
         const QImage image(frame->data[0], frame->width, frame->height, frame->linesize[0],
                            QImage::Format_RGB32);
         p.drawImage(m_paintRect, image);
+        PlaybackStats::picturePainted();
     } else {
         p.fillRect(m_paintRect, Qt::black);
     }

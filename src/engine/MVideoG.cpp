@@ -1,5 +1,7 @@
 #include "engine/MVideoG.h"
 
+#include "engine/PlaybackStats.h"
+
 #include <QOpenGLContext>
 
 extern "C" {
@@ -62,6 +64,8 @@ void MVideoG::setVideoSize(int width, int height)
 
 void MVideoG::setFrame(AVFrame *newFrame)
 {
+    if (newFrame)
+        PlaybackStats::pictureReceived();
     hold(newFrame);
     update();
 }
@@ -133,4 +137,5 @@ void MVideoG::paintGL()
     upload(1, m_textures[1], frame->width / 2, frame->height / 2);
     upload(2, m_textures[2], frame->width / 2, frame->height / 2);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    PlaybackStats::picturePainted();
 }

@@ -97,6 +97,7 @@ void Player::startPlayback(const SoundOutputInfo &out, const QAudioFormat &f)
         playing = true;
         resync = false; // here, not in run: a seek may come before the thread is up
     }
+    pictures = 0;
     start(QThread::TimeCriticalPriority);
 }
 
@@ -209,6 +210,7 @@ void Player::run()
         bool keepGoing = true;
         bool endsResync = false;
         if (frame->width != 0) {
+            ++pictures;
             if (isSignalConnected(paintSignal))
                 emit Paint(frame);
             else

@@ -63,6 +63,7 @@ public:
     // Counters for the harness and the tests; any thread.
     qint64 audioBytesTaken() const { return bytesTaken; }     // audio taken off the queue and kept
     qint64 audioBytesWritten() const { return bytesWritten; } // accepted by the device
+    qint64 picturesHandedOn() const { return pictures; }       // since the run started
     int period() const { return periodBytes; }
     // The format of the current or last run; read it only while the loop is not starting.
     QAudioFormat outputFormat() const { return format; }
@@ -107,5 +108,6 @@ private:
     // Written by the loop only.
     std::atomic<qint64> bytesTaken{0};
     std::atomic<qint64> bytesWritten{0};
+    std::atomic<qint64> pictures{0}; // reset by startPlayback before the loop starts
     std::atomic<int> periodBytes{0};
 };
