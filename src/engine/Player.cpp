@@ -131,6 +131,23 @@ void Player::failed(QAudio::Error error)
 }
 
 // Writes whole periods while the FIFO holds one; false when the loop has to end.
+void Player::pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond)
+{
+    if (lastPictureNs < 0 || bytesPerSecond <= 0)
+        return;
+    // A millisecond early is on time: sleeps overshoot.
+    const qint64 spacing = qint64(double(audioBytes) / bytesPerSecond * 1e9) - 1000000;
+    const qint64 due = qMin(lastPictureNs + spacing, pictureClock.nsecsElapsed() + qint64(maxPictureWaitMs) * 1000000);
+    while (running && pictureClock.nsecsElapsed() < due) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (takenIn != generation || !playing || resync)
+                return;
+        }
+        QThread::usleep(500);
+    }
+}
+
 bool Player::writePeriods(QByteArray &fifo, QByteArray &transfer, int period)
 {
     int head = 0;
@@ -188,6 +205,9 @@ void Player::run()
     fifo.reserve(2 * qMax(buffer, period));
     QByteArray transfer(period, Qt::Uninitialized);
     const QMetaMethod paintSignal = QMetaMethod::fromSignal(&Player::Paint);
+    const double bytesPerSecond = double(bytesPerFrame) * format.sampleRate();
+    pictureClock.start();
+    lastPictureNs = -1;
 
     while (running) {
         AVFrame *frame = nullptr;
@@ -210,6 +230,12 @@ void Player::run()
         bool keepGoing = true;
         bool endsResync = false;
         if (frame->width != 0) {
+            // A device that takes its sound in bursts releases several pictures at once;
+            // the surface would paint only the last of them.
+            if (!resync)
+                pace(takenIn, bytesTaken - audioAtLastPicture, bytesPerSecond);
+            lastPictureNs = pictureClock.nsecsElapsed();
+            audioAtLastPicture = bytesTaken;
             ++pictures;
             if (isSignalConnected(paintSignal))
                 emit Paint(frame);

@@ -6,6 +6,7 @@
 
 #include "engine/audio/SoundDevice.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -80,6 +81,10 @@ protected:
 
 private:
     bool writePeriods(QByteArray &fifo, QByteArray &transfer, int period);
+    // Holds a picture back until the sound taken since the picture before has had time to
+    // play (audioBytes at bytesPerSecond), at most maxPictureWaitMs; returns at once when a
+    // clear makes the picture stale, the player pauses or stops.
+    void pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond);
     void failed(QAudio::Error error);
 
     std::unique_ptr<SoundDevice> device; // listing on the decoder's thread, output on this one
@@ -104,6 +109,12 @@ private:
     int queued = 0;
     bool holding = false;         // the loop has taken a frame and not yet handed it on
     quint64 generation = 0;       // counts clears, so the loop can tell stale pictures
+
+    // The loop's own.
+    static constexpr int maxPictureWaitMs = 60; // well inside the device's tenth of a second
+    QElapsedTimer pictureClock;
+    qint64 lastPictureNs = -1; // on pictureClock; -1 before the first picture of a run
+    qint64 audioAtLastPicture = 0;
 
     // Written by the loop only.
     std::atomic<qint64> bytesTaken{0};

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <condition_variable>
 #include <mutex>
@@ -125,6 +126,7 @@ private slots:
     void resyncWhilePaused();
     void stalePictureKeepsResync_data();
     void stalePictureKeepsResync();
+    void picturesKeepTheirSpacing();
     void drainWaitsForThePictureInHand();
     void drainWaitsForTheSoundInHand();
     void deviceErrors_data();
@@ -290,6 +292,40 @@ void TestPlayer::stalePictureKeepsResync()
     std::lock_guard<std::mutex> lock(rig.paintMutex);
     QCOMPARE(rig.paintedPts, (QVector<qint64>{1, 2}));
     QCOMPARE(rig.takenAtPaint.at(1), qint64(0));
+}
+
+void TestPlayer::picturesKeepTheirSpacing()
+{
+    // The device takes its sound in blocks of 60 ms, and a picture follows every 40 ms of
+    // sound: pictures become due two at a time, but go out 40 ms apart.
+    Rig rig;
+    rig.sound->setDrainStepMs(60);
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    QElapsedTimer clock;
+    clock.start();
+    std::mutex timesMutex;
+    QVector<qint64> times;
+    QObject::connect(&rig.player, &Player::Paint, [&](AVFrame *) {
+        std::lock_guard<std::mutex> lock(timesMutex);
+        times.append(clock.nsecsElapsed() / 1000000);
+    });
+    std::thread feeder([&] {
+        int next = 0;
+        for (int i = 0; i < 20; ++i) {
+            rig.player.append(audioFrame(160, 1, next));
+            rig.player.append(audioFrame(160, 1, next));
+            rig.player.append(videoFrame(i));
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.painted(), 20, 10000);
+    feeder.join();
+    std::lock_guard<std::mutex> lock(timesMutex);
+    for (int i = 2; i < times.size(); ++i)
+        QVERIFY2(times[i] - times[i - 1] >= 30, qPrintable(QStringLiteral("picture %1 came %2 ms after the one before")
+                                                               .arg(i).arg(times[i] - times[i - 1])));
+    // And never ahead of the sound before it.
+    for (int k = 0; k < rig.paintedPts.size(); ++k)
+        QCOMPARE(rig.takenAtPaint.at(k), qint64(640) * (k + 1));
 }
 
 void TestPlayer::drainWaitsForThePictureInHand()

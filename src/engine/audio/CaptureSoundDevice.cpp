@@ -34,6 +34,12 @@ void CaptureSoundDevice::setPeriodMs(int ms)
     periodMs = ms;
 }
 
+void CaptureSoundDevice::setDrainStepMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    drainStepMs = qMax(0, ms);
+}
+
 void CaptureSoundDevice::setRecording(bool on)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -139,7 +145,12 @@ qint64 CaptureSoundDevice::levelNow() const
 {
     const qint64 now = clock.nsecsElapsed();
     const qint64 rate = qint64(format.sampleRate()) * format.bytesPerFrame();
-    const qint64 drained = (now - drainedAt) * rate / 1000000000;
+    qint64 drained = (now - drainedAt) * rate / 1000000000;
+    if (drainStepMs > 0) {
+        // Whole steps only; the clock then advances by whole steps too.
+        const qint64 step = qMax<qint64>(1, rate * drainStepMs / 1000);
+        drained = drained / step * step;
+    }
     if (drained > 0) {
         // Advance the clock only by what was drained so no fraction of a byte is lost.
         drainedAt += drained * 1000000000 / rate;

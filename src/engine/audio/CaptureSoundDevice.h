@@ -22,6 +22,9 @@ public:
     void failAfter(qint64 bytes, QAudio::Error error);
     // Period length in milliseconds (default 20).
     void setPeriodMs(int ms);
+    // Plays its buffer out in steps of this many milliseconds instead of continuously, as a
+    // sound server that takes its data in blocks (0, the default: continuously).
+    void setDrainStepMs(int ms);
     // Whether written bytes are kept (default true).
     void setRecording(bool on);
 
@@ -58,6 +61,7 @@ private:
     qint64 failAt = -1;
     QAudio::Error failError = QAudio::NoError;
     int periodMs = 20;
+    int drainStepMs = 0;
     bool recording = true;
 
     bool isOpen = false;
