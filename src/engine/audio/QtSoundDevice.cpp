@@ -3,11 +3,51 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 
-QtSoundDevice::QtSoundDevice() = default;
+namespace {
+QList<QAudioDeviceInfo> listOutputs()
+{
+    return QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+}
+} // namespace
+
+QtSoundDevice::QtSoundDevice()
+{
+    refresh();
+}
 
 QtSoundDevice::~QtSoundDevice()
 {
     close();
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (listing.valid())
+        listing.wait();
+}
+
+void QtSoundDevice::refresh() const
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (!listing.valid())
+        listing = std::async(std::launch::async, listOutputs);
+}
+
+QList<QAudioDeviceInfo> QtSoundDevice::devices() const
+{
+    std::unique_lock<std::mutex> lock(listMutex);
+    if (listing.valid()) {
+        std::future<QList<QAudioDeviceInfo>> pending = std::move(listing);
+        lock.unlock();
+        QList<QAudioDeviceInfo> fresh = pending.get();
+        lock.lock();
+        listed = fresh;
+        haveList = true;
+    } else if (!haveList) {
+        lock.unlock();
+        QList<QAudioDeviceInfo> fresh = listOutputs();
+        lock.lock();
+        listed = fresh;
+        haveList = true;
+    }
+    return listed;
 }
 
 static SoundOutputInfo infoOf(const QAudioDeviceInfo &d)
@@ -18,9 +58,10 @@ static SoundOutputInfo infoOf(const QAudioDeviceInfo &d)
 QVector<SoundOutputInfo> QtSoundDevice::outputs() const
 {
     QVector<SoundOutputInfo> list;
-    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo &d : devices)
+    const QList<QAudioDeviceInfo> all = devices();
+    for (const QAudioDeviceInfo &d : all)
         list.append(infoOf(d));
+    refresh(); // for the next opening
     return list;
 }
 
@@ -31,8 +72,14 @@ SoundOutputInfo QtSoundDevice::defaultOutput() const
 
 QAudioDeviceInfo QtSoundDevice::find(const SoundOutputInfo &device) const
 {
-    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo &d : devices) {
+    QList<QAudioDeviceInfo> all;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        all = listed;
+    }
+    if (all.isEmpty())
+        all = devices();
+    for (const QAudioDeviceInfo &d : qAsConst(all)) {
         if (d.realm() == device.realm && d.deviceName() == device.name)
             return d;
     }

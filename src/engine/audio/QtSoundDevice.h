@@ -1,11 +1,20 @@
 // Qt Multimedia output in push mode. On Linux the platform's default plug-in plays the
 // role of the realm "default".
+//
+// Listing the outputs takes Qt Multimedia about a tenth of a second (every plug-in is
+// asked; ALSA's scan is the slow one), and an opening needs the list to choose the device,
+// its format and to open it. The list is therefore taken in the background: once when the
+// device is made and again each time outputs() has handed it out, so an opening uses the
+// list taken before it began. A device plugged in meanwhile is seen from the next opening.
 #pragma once
 
 #include "engine/audio/SoundDevice.h"
 
 #include <QAudioDeviceInfo>
+#include <QList>
+#include <future>
 #include <memory>
+#include <mutex>
 
 class QAudioOutput;
 class QIODevice;
@@ -30,6 +39,16 @@ public:
 
 private:
     QAudioDeviceInfo find(const SoundOutputInfo &device) const;
+    // The latest complete list: waits for a listing in flight, lists at once when none
+    // was ever taken.
+    QList<QAudioDeviceInfo> devices() const;
+    void refresh() const;
+
+    // Any thread; under listMutex.
+    mutable std::mutex listMutex;
+    mutable QList<QAudioDeviceInfo> listed;
+    mutable bool haveList = false;
+    mutable std::future<QList<QAudioDeviceInfo>> listing; // the background listing, if any
 
     // Player thread only: created by open on that thread, deleted by close.
     std::unique_ptr<QAudioOutput> output;

@@ -43,7 +43,8 @@ class SoundDevice
 public:
     virtual ~SoundDevice() = default;
 
-    // Decoder thread. Every output device present now, in the system's order.
+    // Decoder thread. Every output device present, in the system's order; an
+    // implementation may answer with a list taken shortly before.
     virtual QVector<SoundOutputInfo> outputs() const = 0;
     // Decoder thread. The system's default output device.
     virtual SoundOutputInfo defaultOutput() const = 0;
