@@ -21,6 +21,7 @@ extern "C" {
 #include <QMetaMethod>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -307,7 +308,16 @@ void Decoder::openContainer(MediaSource &source)
         fail(ErrorKind::ContainerOpen, r);
     }
     PlaybackStats::step(statsRecord, "container_opened");
-    r = avformat_find_stream_info(formatContext, nullptr);
+    // The container's header already names every parameter of its streams; the probe
+    // would decode the first picture only to learn the decoder's delay, which playing
+    // does not use, and the opening would wait for it twice.
+    std::vector<AVDictionary *> probeOptions(formatContext->nb_streams, nullptr);
+    for (unsigned i = 0; i < formatContext->nb_streams; ++i)
+        if (formatContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            av_dict_set(&probeOptions[i], "skip_frame", "all", 0);
+    r = avformat_find_stream_info(formatContext, probeOptions.empty() ? nullptr : probeOptions.data());
+    for (AVDictionary *&o : probeOptions)
+        av_dict_free(&o);
     if (r < 0) {
         source.rethrow();
         fail(ErrorKind::StreamInfo, r);
