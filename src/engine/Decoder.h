@@ -3,8 +3,9 @@
 // and hands every filtered frame, in decoding order, to the Player.
 //
 //   audio: ain (abuffer) -> atempo -> avolume -> aformat (the device's format) -> aout
-//   video: vin + voin (overlay picture) -> vover -> [vscale -> vformat rgb32] -> vout
-//          (the bracket is left out for the OpenGL surface, which scales itself)
+//   video: vin + voin (overlay picture) -> vover -> [vscale -> vformat yuv420p] -> vout
+//          (the bracket is left out for the OpenGL surface, which scales itself; the
+//          raster surface converts the scaled picture to RGB when it paints it)
 //
 // Threads: the Decoder is a thread object moved to itself; its event loop runs the
 // openings (queued by play) and, inside each, the decode loop at time-critical priority.
@@ -116,6 +117,7 @@ public:
     static QString videoSourceArgs(int width, int height, int pixelFormat, int sarNum, int sarDen,
                                    int timeBaseNum, int timeBaseDen);
     static QString scaleArgs(int width, int height, int quality);
+    static QString rasterFormatArgs(); // "vformat": the picture format the raster surface gets
 
 signals:
     void Started(MediaItem *item, int width, int height);

@@ -39,6 +39,11 @@ QString Decoder::videoSourceArgs(int width, int height, int pixelFormat, int sar
         .arg(den);
 }
 
+QString Decoder::rasterFormatArgs()
+{
+    return QStringLiteral("pix_fmts=yuv420p");
+}
+
 QString Decoder::scaleArgs(int width, int height, int quality)
 {
     const char *flags = quality == 3 ? "neighbor" : quality == 2 ? "bilinear" : "bicubic";
@@ -130,8 +135,10 @@ void Decoder::setUpVideoGraph()
     videoGraph = avfilter_graph_alloc();
     if (!videoGraph)
         fail(ErrorKind::VideoGraphAlloc);
+    // One thread: slice threads cost a third more CPU in all than they save in time, and
+    // the scaler keeps well ahead of real time on one.
     videoGraph->thread_type = AVFILTER_THREAD_SLICE;
-    videoGraph->nb_threads = options.vgpu ? 1 : 4;
+    videoGraph->nb_threads = 1;
 
     videoIn = makeFilter(videoGraph, "buffer", "vin",
                          videoSourceArgs(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
@@ -163,7 +170,9 @@ void Decoder::setUpVideoGraph()
                                             scaleArgs(targetWidth, targetHeight, options.vquality),
                                             ErrorKind::ScaleCreate, ErrorKind::ScaleInit, 0,
                                             AVFILTER_THREAD_SLICE);
-        AVFilterContext *format = makeFilter(videoGraph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"),
+        // Scaled in planar YUV, which the scaler does at half the cost of scaling straight
+        // into packed RGB; the raster surface converts each painted picture (MVideoC).
+        AVFilterContext *format = makeFilter(videoGraph, "format", "vformat", rasterFormatArgs(),
                                              ErrorKind::VideoFormatCreate, ErrorKind::VideoFormatInit);
         if (avfilter_link(over, 0, scale, 0) < 0)
             fail(ErrorKind::OverlayScaleLink);

@@ -411,7 +411,7 @@ void TestDecoder::resize_data()
     QTest::addColumn<bool>("vgpu");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("format");
-    QTest::newRow("raster") << false << QSize(67, 50) << int(AV_PIX_FMT_RGB32);
+    QTest::newRow("raster") << false << QSize(67, 50) << int(AV_PIX_FMT_YUV420P);
     QTest::newRow("opengl") << true << QSize(160, 120) << int(AV_PIX_FMT_YUV420P);
 }
 

@@ -22,6 +22,53 @@ AVFrame *patternFrame(int w, int h)
     }
     return f;
 }
+
+// A yuv420p frame of studio-range colour blocks, each two pixels wide and high so that
+// its chroma is its own: the rows of `blocks` top to bottom, as (Y, U, V).
+struct Yuv {
+    int y, u, v;
+    QRgb rgb; // what BT.601 makes of it
+};
+const Yuv black{16, 128, 128, qRgb(0, 0, 0)};
+const Yuv white{235, 128, 128, qRgb(255, 255, 255)};
+const Yuv red{81, 90, 240, qRgb(255, 0, 0)};
+const Yuv green{145, 54, 34, qRgb(0, 255, 0)};
+const Yuv blue{41, 240, 110, qRgb(0, 0, 255)};
+const Yuv grey{126, 128, 128, qRgb(128, 128, 128)};
+
+AVFrame *yuvFrame(const QVector<QVector<Yuv>> &blocks, int format = AV_PIX_FMT_YUV420P)
+{
+    AVFrame *f = av_frame_alloc();
+    f->height = 2 * blocks.size();
+    f->width = 2 * blocks.first().size();
+    f->format = format;
+    if (av_frame_get_buffer(f, 32) < 0) {
+        av_frame_free(&f);
+        return nullptr;
+    }
+    for (int by = 0; by < blocks.size(); ++by) {
+        for (int bx = 0; bx < blocks[by].size(); ++bx) {
+            const Yuv &c = blocks[by][bx];
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    f->data[0][(2 * by + dy) * f->linesize[0] + 2 * bx + dx] = uint8_t(c.y);
+            f->data[1][by * f->linesize[1] + bx] = uint8_t(c.u);
+            f->data[2][by * f->linesize[2] + bx] = uint8_t(c.v);
+        }
+    }
+    return f;
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString rgbText(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
 } // namespace
 
 class TestRasterSurface : public QObject
@@ -30,6 +77,8 @@ class TestRasterSurface : public QObject
 private slots:
     void oneToOne_data();
     void oneToOne();
+    void yuvIsConverted();
+    void yuvOfAnotherSizeFillsTheSurface();
     void noFrameIsBlack();
     void otherFormatIsBlack_data();
     void otherFormatIsBlack();
@@ -68,6 +117,39 @@ void TestRasterSurface::oneToOne()
     }
 }
 
+void TestRasterSurface::yuvIsConverted()
+{
+    // The video graph hands the surface studio-range YUV 4:2:0 of its own size.
+    const QVector<QVector<Yuv>> blocks = {{black, white, red}, {green, blue, grey}};
+    MVideoC surface;
+    surface.setGeometry(QPoint(0, 0), QSize(6, 4));
+    surface.setFrame(yuvFrame(blocks));
+    const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(6, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            QVERIFY2(near(shown.pixel(x, y), blocks[y / 2][x / 2].rgb, 4),
+                     qPrintable(QStringLiteral("(%1, %2) is %3, not %4").arg(x).arg(y).arg(rgbText(shown.pixel(x, y)))
+                                    .arg(rgbText(blocks[y / 2][x / 2].rgb))));
+    // A new picture replaces the converted one.
+    surface.setFrame(yuvFrame({{white, white, white}, {white, white, white}}));
+    const QImage next = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(near(next.pixel(0, 0), qRgb(255, 255, 255), 4));
+}
+
+void TestRasterSurface::yuvOfAnotherSizeFillsTheSurface()
+{
+    // While the window is resized, pictures of the old size still arrive: they are drawn
+    // to the surface's whole rectangle, not left black or cut.
+    MVideoC surface;
+    surface.setGeometry(QPoint(0, 0), QSize(24, 8));
+    surface.setFrame(yuvFrame({{red, red, blue, blue}, {red, red, blue, blue}}));
+    const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(24, 8));
+    QVERIFY2(near(shown.pixel(2, 4), qRgb(255, 0, 0), 8), qPrintable(rgbText(shown.pixel(2, 4))));
+    QVERIFY2(near(shown.pixel(21, 4), qRgb(0, 0, 255), 8), qPrintable(rgbText(shown.pixel(21, 4))));
+}
+
 void TestRasterSurface::noFrameIsBlack()
 {
     MVideoC surface;
@@ -84,13 +166,14 @@ void TestRasterSurface::noFrameIsBlack()
 void TestRasterSurface::otherFormatIsBlack_data()
 {
     QTest::addColumn<int>("format");
-    QTest::newRow("yuv420p") << int(AV_PIX_FMT_YUV420P);
+    QTest::newRow("nv12") << int(AV_PIX_FMT_NV12);
+    QTest::newRow("yuv444p") << int(AV_PIX_FMT_YUV444P);
     QTest::newRow("gray") << int(AV_PIX_FMT_GRAY8);
 }
 
 void TestRasterSurface::otherFormatIsBlack()
 {
-    // A frame decoded for the OpenGL surface must not be read as rgb32.
+    // A frame of a format the surface does not convert must not be read as rgb32.
     QFETCH(int, format);
     MVideoC surface;
     surface.setGeometry(QPoint(0, 0), QSize(64, 32));

@@ -111,10 +111,10 @@ void TestMediaPlay::localFile()
     QCOMPARE(rig.main.foot()->seekBar()->maximum(), 3);
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.paints > 10, 20000);
-    // The frames arrive scaled to the fitted surface, as rgb32.
+    // The frames arrive scaled to the fitted surface, as the raster surface's YUV 4:2:0.
     const AVFrame *frame = rig.main.surface()->heldFrame();
     QVERIFY(frame);
-    QCOMPARE(frame->format, int(AV_PIX_FMT_RGB32));
+    QCOMPARE(frame->format, int(AV_PIX_FMT_YUV420P));
     const QRect fit = WMain::fitRect(640, 480, 160, 120);
     QCOMPARE(rig.main.surface()->widget()->geometry(), fit);
     QCOMPARE(QSize(frame->width, frame->height), fit.size() * rig.main.devicePixelRatioF());
