@@ -4,6 +4,7 @@
 #include "courses/WMedia.h"
 #include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
+#include "engine/OpenGLProbe.h"
 #include "engine/audio/SoundDevice.h"
 #include "platform/Mpris.h"
 #include "platform/PowerInhibit.h"
@@ -27,7 +28,8 @@ Decoder::Options decoderOptions(const Settings &s)
 {
     Decoder::Options o;
     o.vlow = s.vlow;
-    o.vgpu = s.vgpu;
+    // As the media area chooses its surface: no OpenGL surface without a graphics processor.
+    o.vgpu = s.vgpu && OpenGLProbe::hardware();
     o.vquality = s.vquality;
     o.aamp = s.aamp;
     o.pcache = s.pcache;

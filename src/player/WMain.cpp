@@ -1,11 +1,14 @@
 #include "player/WMain.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QWindow>
 
 #include "engine/MVideoC.h"
 #include "engine/MVideoG.h"
 #include "engine/MediaItem.h"
+#include "engine/OpenGLProbe.h"
 #include "player/MImage.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
@@ -14,8 +17,46 @@
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 
+namespace {
+
+bool gpuSurface()
+{
+    return Settings::get().vgpu && OpenGLProbe::hardware();
+}
+
+// A window made for raster painting alone never loads the OpenGL driver (several tens of
+// MiB, with a software renderer). The first OpenGL surface makes the window again, this
+// time with OpenGL composition, which an OpenGL widget needs; that happens once, when the
+// setting was switched on during the run.
+void allowOpenGL(QWidget *window)
+{
+    if (!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets))
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
+    QWindow *handle = window->windowHandle();
+    if (!handle || handle->surfaceType() == QSurface::RasterGLSurface)
+        return;
+    const bool visible = window->isVisible();
+    const QRect geometry = window->geometry();
+    const Qt::WindowStates states = window->windowState();
+    if (visible)
+        window->hide();
+    handle->destroy();
+    handle->setSurfaceType(QSurface::RasterGLSurface);
+    if (visible) {
+        window->setGeometry(geometry);
+        window->setWindowState(states);
+        window->show();
+    }
+}
+
+} // namespace
+
 WMain::WMain(QWidget *parent) : QWidget(parent)
 {
+    // Before the main window is first shown, which is when its native window is made.
+    if (!gpuSurface())
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
     setObjectName(QStringLiteral("main"));
     setMinimumSize(250, 197);
     setAttribute(Qt::WA_Hover);
@@ -109,15 +150,19 @@ void WMain::relayout()
 void WMain::ensureSurface()
 {
     const Settings &settings = Settings::get();
-    if (m_surface && m_surfaceGpu == settings.vgpu && m_surfaceQuality == settings.vquality)
+    const bool gpu = gpuSurface();
+    if (m_surface && m_surfaceGpu == gpu && m_surfaceQuality == settings.vquality)
         return;
     delete m_surface;
-    if (settings.vgpu)
+    m_surface = nullptr;
+    if (gpu) {
+        allowOpenGL(window());
         m_surface = new MVideoG(this);
-    else
+    } else {
         m_surface = new MVideoC(this);
+    }
     m_surface->widget()->lower();
-    m_surfaceGpu = settings.vgpu;
+    m_surfaceGpu = gpu;
     m_surfaceQuality = settings.vquality;
     relayout();
 }

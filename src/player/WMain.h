@@ -93,7 +93,7 @@ private:
 
     // Everything below is read and written on the user-interface thread only.
     MVideo *m_surface = nullptr;
-    bool m_surfaceGpu = false;
+    bool m_surfaceGpu = false;    // the surface is the OpenGL one (vgpu on, and a GPU to use)
     int m_surfaceQuality = 0;
     int m_videoWidth = 1280;
     int m_videoHeight = 720;

@@ -5,6 +5,7 @@
 
 #include "engine/MVideoC.h"
 #include "engine/MVideoG.h"
+#include "engine/OpenGLProbe.h"
 #include "player/MImage.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
@@ -164,43 +165,52 @@ void TestWMain::overlayTakesPlace()
 
 void TestWMain::surfaceChoice_data()
 {
+    QTest::addColumn<bool>("hardware"); // OpenGL is drawn by a graphics processor
     QTest::addColumn<bool>("gpu1");
     QTest::addColumn<int>("quality1");
     QTest::addColumn<bool>("gpu2");
     QTest::addColumn<int>("quality2");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("unchanged") << false << 1 << false << 1 << false;
-    QTest::newRow("quality changed") << false << 1 << false << 3 << true;
-    QTest::newRow("to the GPU") << false << 2 << true << 2 << true;
-    QTest::newRow("GPU unchanged") << true << 2 << true << 2 << false;
-    QTest::newRow("back to raster") << true << 1 << false << 1 << true;
+    QTest::addColumn<bool>("opengl2"); // the second surface is the OpenGL one
+    QTest::newRow("unchanged") << true << false << 1 << false << 1 << false << false;
+    QTest::newRow("quality changed") << true << false << 1 << false << 3 << true << false;
+    QTest::newRow("to the GPU") << true << false << 2 << true << 2 << true << true;
+    QTest::newRow("GPU unchanged") << true << true << 2 << true << 2 << false << true;
+    QTest::newRow("back to raster") << true << true << 1 << false << 1 << true << false;
+    // A software renderer would run the OpenGL surface on the CPU at several times the cost.
+    QTest::newRow("to the GPU, software OpenGL") << false << false << 2 << true << 2 << false << false;
+    QTest::newRow("GPU asked, software OpenGL, quality changed") << false << true << 2 << true << 3 << true << false;
 }
 
 void TestWMain::surfaceChoice()
 {
+    QFETCH(bool, hardware);
     QFETCH(bool, gpu1);
     QFETCH(int, quality1);
     QFETCH(bool, gpu2);
     QFETCH(int, quality2);
     QFETCH(bool, replaced);
+    QFETCH(bool, opengl2);
+    OpenGLProbe::setAnswerForTests(hardware ? 1 : 0);
     Area a;
     QVERIFY(!a.main.surface());
     Settings::get().vgpu = gpu1;
     Settings::get().vquality = quality1;
     a.main.prepare(QString(), QString());
     QPointer<QWidget> first = a.main.surface()->widget();
-    QCOMPARE(qobject_cast<MVideoG *>(first.data()) != nullptr, gpu1);
+    QCOMPARE(qobject_cast<MVideoG *>(first.data()) != nullptr, gpu1 && hardware);
     Settings::get().vgpu = gpu2;
     Settings::get().vquality = quality2;
     a.main.prepare(QString(), QString());
     QCOMPARE(first.isNull(), replaced);
     QWidget *second = a.main.surface()->widget();
-    QCOMPARE(qobject_cast<MVideoG *>(second) != nullptr, gpu2);
-    QCOMPARE(qobject_cast<MVideoC *>(second) != nullptr, !gpu2);
+    QCOMPARE(qobject_cast<MVideoG *>(second) != nullptr, opengl2);
+    QCOMPARE(qobject_cast<MVideoC *>(second) != nullptr, !opengl2);
     // A new surface goes to the bottom of the stack.
     QCOMPARE(a.main.children().first(), second);
     Settings::get().vgpu = false;
     Settings::get().vquality = 1;
+    OpenGLProbe::setAnswerForTests(-1);
 }
 
 void TestWMain::autoHide_data()
