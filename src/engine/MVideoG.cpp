@@ -73,7 +73,6 @@ void MVideoG::setFrame(AVFrame *newFrame)
 void MVideoG::initializeGL()
 {
     initializeOpenGLFunctions();
-    glEnable(GL_DEPTH_TEST);
 
     m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader());
     m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentShader());
@@ -112,19 +111,25 @@ void MVideoG::upload(int plane, GLuint texture, int width, int height)
     // Rows start at any byte: line sizes need not be multiples of four.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, frame->linesize[plane]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                 frame->data[plane]);
+    if (m_sizes[plane] != QSize(width, height)) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                     frame->data[plane]);
+        m_sizes[plane] = QSize(width, height);
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE, frame->data[plane]);
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void MVideoG::paintGL()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Only planar 4:2:0 with 8-bit samples; anything else (a frame meant for the raster
-    // surface) is not read.
+    // Only planar 4:2:0 with 8-bit samples; anything else is not read. The quad covers the
+    // whole view, so only an empty view is cleared (and no depth is kept: one quad).
     if (!frame || !frame->data[0] || !frame->data[1] || !frame->data[2]
-        || (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P))
+        || (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P)) {
+        glClear(GL_COLOR_BUFFER_BIT);
         return;
+    }
 
     // QOpenGLWidget may have touched the state between frames; bind ours again.
     m_program.bind();

@@ -33,4 +33,5 @@ private:
 
     QOpenGLShaderProgram m_program;
     GLuint m_textures[3] = {0, 0, 0}; // Y, U, V; valid while the context lives
+    QSize m_sizes[3];                  // each texture's storage, kept while the picture size stays
 };

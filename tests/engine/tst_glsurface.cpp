@@ -61,6 +61,21 @@ QRgb expected(const AVFrame *f, int w, int h, int x, int y)
     const double V = sample(f, 2, f->width / 2, f->height / 2, s, t) - 0.5;
     return qRgb(channel(1.2 * Y + 1.6 * V), channel(1.2 * Y - 0.40 * U - 0.80 * V), channel(1.2 * Y + 2.00 * U));
 }
+// The first pixel of `shown` (a view of `size`) that is more than 4 away from what the
+// shader computes for `frame`, as text; empty when every pixel is close.
+QString mismatch(const AVFrame *frame, const QImage &shown, const QSize &size)
+{
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb want = expected(frame, size.width(), size.height(), x, y);
+            const QRgb got = shown.pixel(x, y);
+            const int diff = qMax(qAbs(qRed(want) - qRed(got)),
+                                  qMax(qAbs(qGreen(want) - qGreen(got)), qAbs(qBlue(want) - qBlue(got))));
+            if (diff > 4)
+                return QStringLiteral("pixel %1,%2: want %3 got %4").arg(x).arg(y).arg(want, 0, 16).arg(got, 0, 16);
+        }
+    return QString();
+}
 } // namespace
 
 class TestGlSurface : public QObject
@@ -70,6 +85,7 @@ private slots:
     void initTestCase();
     void shaderFormula_data();
     void shaderFormula();
+    void pictureSizeChanges();
     void noFrameIsBlack();
     void rgbFrameIsBlack();
     void videoSize();
@@ -115,6 +131,25 @@ void TestGlSurface::shaderFormula()
                                      .arg(x).arg(y).arg(want, 0, 16).arg(got, 0, 16)));
         }
     qInfo("largest difference from the formula: %d", worst);
+}
+
+void TestGlSurface::pictureSizeChanges()
+{
+    // The textures keep their storage while the picture size stays; a picture of another
+    // size (a new item, or the graph's other branch) must get storage of its own.
+    const QSize view(40, 24);
+    MVideoG surface;
+    surface.setGeometry(QPoint(0, 0), view);
+    surface.setVideoSize(view.width(), view.height());
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    for (const QSize &picture : {QSize(16, 8), QSize(16, 8), QSize(66, 20), QSize(17, 9)}) {
+        AVFrame *frame = yuvFrame(picture.width(), picture.height());
+        QVERIFY(frame);
+        surface.setFrame(frame);
+        const QImage shown = surface.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        const QString wrong = mismatch(frame, shown, view);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1x%2: %3").arg(picture.width()).arg(picture.height()).arg(wrong)));
+    }
 }
 
 void TestGlSurface::noFrameIsBlack()
