@@ -473,8 +473,12 @@ void Decoder::videoStep(AVPacket *k)
     ++videoDecoded;
     const double m = videoFrameCount;
     videoFrameCount = m + 1;
-    if (dropping && m != 0 && !playback->isResyncing()
-        && (std::fmod(videoFrameCount, rate) >= 1 || playback->count() <= 3)) {
+    // Nothing is dropped before the first picture has gone out, and a short queue counts
+    // only once playback has filled its buffers: at the start the device's empty buffer
+    // takes the sound as fast as it comes, and the queue is short for a moment although
+    // the decoder is well ahead.
+    if (dropping && m != 0 && !playback->isResyncing() && playback->picturesHandedOn() > 0
+        && (std::fmod(videoFrameCount, rate) >= 1 || (playback->count() <= 3 && playback->isSettled()))) {
         av_frame_unref(videoFrame);
         ++videoDropped;
         if (playback->picturesHandedOn() == 0)

@@ -36,6 +36,8 @@ void Player::append(AVFrame *frame)
     if (running) {
         queue.push_back(frame);
         ++queued;
+        if (queued > queueLimit)
+            filled = true;
     } else {
         av_frame_free(&frame);
     }
@@ -50,7 +52,17 @@ void Player::clear()
     queue.clear();
     queued = 0;
     ++generation;
+    filled = false;
+    writtenAtClear = bytesWritten.load();
     roomReady.notify_all();
+}
+
+bool Player::isSettled() const
+{
+    if (filled)
+        return true;
+    const qint64 second = qint64(format.bytesPerFrame()) * format.sampleRate();
+    return second > 0 && bytesWritten - writtenAtClear >= second;
 }
 
 int Player::count() const
@@ -98,6 +110,8 @@ void Player::startPlayback(const SoundOutputInfo &out, const QAudioFormat &f)
         resync = false; // here, not in run: a seek may come before the thread is up
     }
     pictures = 0;
+    filled = false;
+    writtenAtClear = 0;
     start(QThread::TimeCriticalPriority);
 }
 

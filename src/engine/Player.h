@@ -65,6 +65,10 @@ public:
     qint64 audioBytesTaken() const { return bytesTaken; }     // audio taken off the queue and kept
     qint64 audioBytesWritten() const { return bytesWritten; } // accepted by the device
     qint64 picturesHandedOn() const { return pictures; }       // since the run started
+    // Since the run started or the queue was last cleared, the queue has once been full
+    // or a second of sound has gone to the device: a queue that runs low now means the
+    // decoder is behind, not that playback is still filling its buffers.
+    bool isSettled() const;
     int period() const { return periodBytes; }
     // The format of the current or last run; read it only while the loop is not starting.
     QAudioFormat outputFormat() const { return format; }
@@ -120,5 +124,7 @@ private:
     std::atomic<qint64> bytesTaken{0};
     std::atomic<qint64> bytesWritten{0};
     std::atomic<qint64> pictures{0}; // reset by startPlayback before the loop starts
+    std::atomic<bool> filled{false};  // under mutex when set; reset by clear and startPlayback
+    std::atomic<qint64> writtenAtClear{0};
     std::atomic<int> periodBytes{0};
 };

@@ -74,6 +74,8 @@ private slots:
     void resumePosition();
     void frameDropping_data();
     void frameDropping();
+    void noDropsAtTheStart_data();
+    void noDropsAtTheStart();
     void seekBeyondAvailable_data();
     void seekBeyondAvailable();
     void endOfMedia();
@@ -248,6 +250,46 @@ void TestDecoder::frameDropping()
     for (const Event &e : rig.positions())
         if (e.a >= 1 && e.a <= 2)
             QVERIFY2(e.queued > 3, "the queue ran low while playing in real time");
+}
+
+void TestDecoder::noDropsAtTheStart_data()
+{
+    QTest::addColumn<int>("seekTo"); // -1: from the start of the item
+    QTest::newRow("opening") << -1;
+    QTest::newRow("after a seek") << 3;
+}
+
+void TestDecoder::noDropsAtTheStart()
+{
+    // While the device's empty buffer takes the first sound, the queue is short although the
+    // decoder is far ahead: no picture of the first second may be dropped for it. How short
+    // the queue gets depends on timing, so three openings are watched.
+    QFETCH(int, seekTo);
+    for (int round = 0; round < 3; ++round) {
+        DecoderRig rig;
+        rig.setFile(path(videoId));
+        rig.play();
+        qint64 from = 0;
+        qint64 droppedBefore = 0;
+        if (seekTo >= 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 1), 10000);
+            rig.forget();
+            droppedBefore = rig.decoder.framesDropped();
+            rig.decoder.seek(seekTo, 0);
+            from = qint64(seekTo) * 1000000 - 50000;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shown().isEmpty() && rig.shown().last().pts >= from + 1100000, 10000);
+        const qint64 dropped = rig.decoder.framesDropped() - droppedBefore;
+        QVERIFY(rig.stopAndWait());
+        QCOMPARE(dropped, qint64(0));
+        QVector<qint64> pts;
+        for (const Picture &p : rig.shown())
+            if (p.pts >= from)
+                pts.append(p.pts);
+        QVERIFY(pts.size() >= 25);
+        for (int i = 1; i < pts.size(); ++i)
+            QVERIFY2(pts[i] - pts[i - 1] <= 60000, qPrintable(QStringLiteral("%1 after %2").arg(pts[i]).arg(pts[i - 1])));
+    }
 }
 
 void TestDecoder::seekBeyondAvailable_data()

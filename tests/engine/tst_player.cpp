@@ -127,6 +127,7 @@ private slots:
     void stalePictureKeepsResync_data();
     void stalePictureKeepsResync();
     void picturesKeepTheirSpacing();
+    void settlesWhenFullOrASecondPlayed();
     void drainWaitsForThePictureInHand();
     void drainWaitsForTheSoundInHand();
     void deviceErrors_data();
@@ -326,6 +327,33 @@ void TestPlayer::picturesKeepTheirSpacing()
     // And never ahead of the sound before it.
     for (int k = 0; k < rig.paintedPts.size(); ++k)
         QCOMPARE(rig.takenAtPaint.at(k), qint64(640) * (k + 1));
+}
+
+void TestPlayer::settlesWhenFullOrASecondPlayed()
+{
+    Rig rig;
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    rig.player.setPlaying(false);
+    QVERIFY(!rig.player.isSettled());
+    int next = 0;
+    for (int i = 0; i < Player::queueLimit; ++i)
+        rig.player.append(audioFrame(160, 1, next));
+    QVERIFY(!rig.player.isSettled()); // one short of full
+    rig.player.append(audioFrame(160, 1, next));
+    QVERIFY(rig.player.isSettled());
+    // A clear (a seek) starts over.
+    rig.player.clear();
+    QVERIFY(!rig.player.isSettled());
+    // A second of sound on the device settles it too, with the queue never full.
+    rig.player.setPlaying(true);
+    for (int i = 0; i < 49; ++i) {
+        rig.player.append(audioFrame(160, 1, next));
+        QTRY_VERIFY(rig.player.count() < 5);
+    }
+    QTRY_COMPARE(rig.sound->bytesWritten(), qint64(49 * 320)); // the cleared sound never went out
+    QVERIFY(!rig.player.isSettled()); // 0.98 s since the clear
+    rig.player.append(audioFrame(160, 1, next));
+    QTRY_VERIFY(rig.player.isSettled());
 }
 
 void TestPlayer::drainWaitsForThePictureInHand()
