@@ -1,10 +1,13 @@
 // Raster video surface: paints the frames of the video graph, black without a frame.
 //
 // The graph delivers YUV 4:2:0 pictures already scaled to the surface's size: they queue
-// at 1.5 bytes a pixel instead of 4, and the conversion to 32-bit RGB is made here, once
-// for each picture that is painted (a picture replaced before the paint is never
-// converted). The converted picture is kept in one image of the surface's size and drawn
-// one to one. 32-bit RGB frames are drawn as they are.
+// at 1.5 bytes a pixel instead of 4, and the conversion to 32-bit RGB is made here, for
+// the pictures that are painted only (a picture replaced before the paint is never
+// converted). A picture of the surface's size is converted band by band into one small
+// image and each band drawn one to one, so no second full-size copy of the picture is
+// kept; only the bands inside the area to paint are converted. A picture of another size
+// (while the window is resized) is scaled into an image of the surface's size. 32-bit
+// RGB frames are drawn as they are.
 #pragma once
 
 #include <QImage>
@@ -14,6 +17,7 @@
 #include "engine/MVideo.h"
 
 struct SwsContext;
+class QPainter;
 
 class MVideoC : public QWidget, public MVideo
 {
@@ -31,12 +35,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The held frame as 32-bit RGB of `size`; a null image for a format it cannot draw.
-    const QImage &converted(const QSize &size);
+    bool isYuv() const;
+    // Draws the rows of the held frame (of the surface's size) that `area` needs.
+    void paintBands(QPainter &painter, const QRect &area);
+    // The held frame scaled to `size` as 32-bit RGB; a null image on failure.
+    const QImage &scaled(const QSize &size);
 
-    QRect m_paintRect;            // local rectangle, cached by setGeometry
-    QImage m_picture;             // the held frame converted, when it is not RGB already
-    quint64 m_frameNumber = 0;    // counts setFrame calls
-    quint64 m_convertedNumber = 0; // the frame m_picture holds
-    SwsContext *m_converter = nullptr;
+    QRect m_paintRect;             // local rectangle, cached by setGeometry
+    QImage m_band;                 // one band of converted rows
+    QImage m_picture;              // the held frame scaled, when its size is not the surface's
+    quint64 m_frameNumber = 0;     // counts setFrame calls
+    quint64 m_scaledNumber = 0;    // the frame m_picture holds
+    SwsContext *m_bandConverter = nullptr;  // bandRows rows of the surface's width
+    SwsContext *m_lastConverter = nullptr;  // the shorter last band
+    SwsContext *m_scaler = nullptr;
 };

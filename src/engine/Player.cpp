@@ -3,6 +3,7 @@
 #include "resources/Codes.h"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 }
 
@@ -28,15 +29,35 @@ void Player::waitForRun()
     std::lock_guard<std::mutex> lock(mutex);
 }
 
+namespace {
+qint64 bytesOf(const AVFrame *frame)
+{
+    qint64 bytes = 0;
+    for (const AVBufferRef *buffer : frame->buf)
+        if (buffer)
+            bytes += qint64(buffer->size);
+    return bytes;
+}
+} // namespace
+
+bool Player::isFull() const
+{
+    return queued > queueLimit || (pictureBytes > pictureBudget && picturesQueued >= minPictures);
+}
+
 void Player::append(AVFrame *frame)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    if (queued > queueLimit)
+    if (isFull())
         roomReady.wait(lock);
     if (running) {
         queue.push_back(frame);
         ++queued;
-        if (queued > queueLimit)
+        if (frame->width != 0) {
+            ++picturesQueued;
+            pictureBytes += bytesOf(frame);
+        }
+        if (isFull())
             filled = true;
     } else {
         av_frame_free(&frame);
@@ -51,6 +72,8 @@ void Player::clear()
         av_frame_free(&frame);
     queue.clear();
     queued = 0;
+    picturesQueued = 0;
+    pictureBytes = 0;
     ++generation;
     filled = false;
     writtenAtClear = bytesWritten.load();
@@ -238,6 +261,10 @@ void Player::run()
             takenIn = generation;
             queue.pop_front();
             --queued;
+            if (frame->width != 0) {
+                --picturesQueued;
+                pictureBytes -= bytesOf(frame);
+            }
             holding = true;
             roomReady.notify_all();
         }

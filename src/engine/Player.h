@@ -22,6 +22,11 @@ class Player : public QThread
     Q_OBJECT
 public:
     static constexpr int queueLimit = 30; // append waits once the queue holds more
+    // Pictures are also held to a budget of bytes: at the size of a small window thirty
+    // frames are a few MiB, at full-screen size thirty frames (a dozen pictures) would be
+    // forty. Past the budget append waits too, though always room for minPictures.
+    static constexpr qint64 pictureBudget = 9 * 1024 * 1024;
+    static constexpr int minPictures = 3;
 
     // `stopFlag` is the decoder's stop flag, set when the device fails. The player owns
     // the sound device.
@@ -30,8 +35,9 @@ public:
 
     SoundDevice &sound() const { return *device; }
 
-    // Decoder thread. Waits once for room while more than queueLimit frames are queued,
-    // then takes ownership of `frame`: queued while running, freed otherwise.
+    // Decoder thread. Waits once for room while the queue is full (more than queueLimit
+    // frames, or pictures past the budget), then takes ownership of `frame`: queued while
+    // running, freed otherwise.
     void append(AVFrame *frame);
     // Any thread. Frees every queued frame.
     void clear();
@@ -84,6 +90,7 @@ protected:
     void run() override;
 
 private:
+    bool isFull() const; // under mutex
     bool writePeriods(QByteArray &fifo, QByteArray &transfer, int period);
     // Holds a picture back until the sound taken since the picture before has had time to
     // play (audioBytes at bytesPerSecond), at most maxPictureWaitMs; returns at once when a
@@ -105,12 +112,14 @@ private:
     std::atomic<bool> resync{false};
 
     // Standard mutex and conditions rather than Qt's, so that ThreadSanitizer sees them.
-    mutable std::mutex mutex;             // guards queue, queued, holding and generation
+    mutable std::mutex mutex;             // guards the queue and its counts, holding and generation
     std::condition_variable framesReady;  // a frame was appended, or the player stopped
     std::condition_variable roomReady;    // a frame was taken, the queue cleared, or the player stopped
     std::condition_variable resume;       // playing switched on, a seek with video, or a stop
     std::deque<AVFrame *> queue;  // owns its frames
     int queued = 0;
+    int picturesQueued = 0;
+    qint64 pictureBytes = 0;      // the queued pictures' buffers
     bool holding = false;         // the loop has taken a frame and not yet handed it on
     quint64 generation = 0;       // counts clears, so the loop can tell stale pictures
 

@@ -123,6 +123,8 @@ private slots:
     void passThrough();
     void pictureAfterItsAudio();
     void pauseBlocksTheQueue();
+    void pictureBudget_data();
+    void pictureBudget();
     void resyncWhilePaused();
     void stalePictureKeepsResync_data();
     void stalePictureKeepsResync();
@@ -228,6 +230,45 @@ void TestPlayer::pauseBlocksTheQueue()
     feeder.join();
     QTRY_COMPARE_WITH_TIMEOUT(rig.sound->bytesWritten(), qint64(40 * 320), 10000);
     QCOMPARE(rig.sound->captured(), bytesOf(0, 40 * 160));
+}
+
+void TestPlayer::pictureBudget_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("held"); // pictures queued when the feeder has to wait
+    const qint64 full = 1920 * 1080 * 3 / 2;
+    QTest::newRow("full HD: the byte budget") << QSize(1920, 1080) << int(Player::pictureBudget / full + 1);
+    QTest::newRow("4K: never fewer than the minimum") << QSize(3840, 2160) << Player::minPictures;
+    QTest::newRow("small: the frame limit") << QSize(320, 180) << Player::queueLimit + 1;
+}
+
+void TestPlayer::pictureBudget()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, held);
+    Rig rig;
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    rig.player.setPlaying(false);
+    std::atomic<int> fed{0};
+    std::thread feeder([&] {
+        for (int i = 0; i < 40; ++i) {
+            AVFrame *f = av_frame_alloc();
+            f->width = size.width();
+            f->height = size.height();
+            f->format = 0; // AV_PIX_FMT_YUV420P
+            f->pts = i;
+            if (av_frame_get_buffer(f, 0) < 0)
+                qFatal("no picture buffer");
+            rig.player.append(f);
+            ++fed;
+        }
+    });
+    QTRY_COMPARE(rig.player.count(), held);
+    QTest::qWait(100);
+    QCOMPARE(rig.player.count(), held);
+    QCOMPARE(fed.load(), held);
+    rig.player.stopPlayer();
+    feeder.join();
 }
 
 void TestPlayer::resyncWhilePaused()

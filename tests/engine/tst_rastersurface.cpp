@@ -78,6 +78,8 @@ private slots:
     void oneToOne_data();
     void oneToOne();
     void yuvIsConverted();
+    void tallPicturesInBands_data();
+    void tallPicturesInBands();
     void yuvOfAnotherSizeFillsTheSurface();
     void noFrameIsBlack();
     void otherFormatIsBlack_data();
@@ -135,6 +137,41 @@ void TestRasterSurface::yuvIsConverted()
     surface.setFrame(yuvFrame({{white, white, white}, {white, white, white}}));
     const QImage next = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(near(next.pixel(0, 0), qRgb(255, 255, 255), 4));
+}
+
+void TestRasterSurface::tallPicturesInBands_data()
+{
+    // The surface converts a picture in bands of rows; each band must show its own rows,
+    // the last (shorter) one too, also when only part of the surface is painted.
+    QTest::addColumn<int>("rows");  // picture height (twice its block rows)
+    QTest::addColumn<QRect>("area"); // what is painted; empty: the whole surface
+    QTest::newRow("three bands, the last short") << 70 << QRect();
+    QTest::newRow("exactly two bands") << 64 << QRect();
+    QTest::newRow("part of the second band") << 70 << QRect(0, 37, 10, 5);
+    QTest::newRow("across the last two bands") << 70 << QRect(2, 60, 4, 10);
+}
+
+void TestRasterSurface::tallPicturesInBands()
+{
+    QFETCH(int, rows);
+    QFETCH(QRect, area);
+    const Yuv cycle[] = {red, green, blue, white, grey, black};
+    QVector<QVector<Yuv>> blocks;
+    for (int by = 0; by < rows / 2; ++by)
+        blocks.append(QVector<Yuv>(5, cycle[by % 6]));
+    MVideoC surface;
+    surface.setGeometry(QPoint(0, 0), QSize(10, rows));
+    surface.setFrame(yuvFrame(blocks));
+    if (area.isEmpty())
+        area = QRect(0, 0, 10, rows);
+    QImage shown(10, rows, QImage::Format_RGB32);
+    shown.fill(qRgb(1, 2, 3));
+    surface.render(&shown, area.topLeft(), QRegion(area)); // the region's corner goes to the offset
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            QVERIFY2(near(shown.pixel(x, y), blocks[y / 2][x / 2].rgb, 4),
+                     qPrintable(QStringLiteral("(%1, %2) is %3, not %4").arg(x).arg(y).arg(rgbText(shown.pixel(x, y)))
+                                    .arg(rgbText(blocks[y / 2][x / 2].rgb))));
 }
 
 void TestRasterSurface::yuvOfAnotherSizeFillsTheSurface()
