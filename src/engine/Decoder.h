@@ -3,9 +3,10 @@
 // and hands every filtered frame, in decoding order, to the Player.
 //
 //   audio: ain (abuffer) -> atempo -> avolume -> aformat (the device's format) -> aout
-//   video: vin + voin (overlay picture) -> vover -> [vscale -> vformat yuv420p] -> vout
-//          (the bracket is left out for the OpenGL surface, which scales itself; the
-//          raster surface converts the scaled picture to RGB when it paints it)
+//   video: vin + voin (overlay picture) -> vover -> [vscale -> vformat] -> vout
+//          (the bracket is left out for the OpenGL surface, which scales itself; for
+//          the raster surface the graph scales down to the media area only, and the
+//          surface enlarges and converts to RGB what it paints)
 //
 // Threads: the Decoder is a thread object moved to itself; its event loop runs the
 // openings (queued by play) and, inside each, the decode loop at time-critical priority.
@@ -117,7 +118,12 @@ public:
     static QString videoSourceArgs(int width, int height, int pixelFormat, int sarNum, int sarDen,
                                    int timeBaseNum, int timeBaseDen);
     static QString scaleArgs(int width, int height, int quality);
-    static QString rasterFormatArgs(); // "vformat": the picture format the raster surface gets
+    // "vformat": the picture format the raster surface gets, scaled or not.
+    static QString rasterFormatArgs(bool scaled);
+    // The box "vscale" fits the picture into: the media area, but never larger than the
+    // video (the raster surface enlarges); 0 keeps the video's own size.
+    static QSize scaleBox(QSize target, QSize video);
+    static bool scalesDown(QSize target, QSize video);
 
 signals:
     void Started(MediaItem *item, int width, int height);
@@ -220,6 +226,7 @@ private:
     int sampleRate = 0;
     int audioTimeBaseNum = 1, audioTimeBaseDen = 1;
     int videoTimeBaseNum = 1, videoTimeBaseDen = 1;
+    bool videoGraphScales = false; // the raster graph scales down (4:2:2) or passes through (4:2:0)
     QVector<AVFrame *> overlayPictures; // owned; the first is composed over the video
 
     // Library objects of one opening, decoder's thread only; cleanup() frees them all.

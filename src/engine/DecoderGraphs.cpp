@@ -39,9 +39,25 @@ QString Decoder::videoSourceArgs(int width, int height, int pixelFormat, int sar
         .arg(den);
 }
 
-QString Decoder::rasterFormatArgs()
+QString Decoder::rasterFormatArgs(bool scaled)
 {
-    return QStringLiteral("pix_fmts=yuv420p");
+    // A scaled picture keeps its chroma at full height: as sharp as scaling straight into
+    // RGB was, where 4:2:0 at the output size lost 5 dB on coloured edges. A picture that
+    // is not scaled passes in the decoder's own 4:2:0, untouched.
+    return scaled ? QStringLiteral("pix_fmts=yuv422p") : QStringLiteral("pix_fmts=yuv420p");
+}
+
+bool Decoder::scalesDown(QSize target, QSize video)
+{
+    const QSize box = scaleBox(target, video);
+    return (box.width() > 0 && box.width() < video.width()) || (box.height() > 0 && box.height() < video.height());
+}
+
+QSize Decoder::scaleBox(QSize target, QSize video)
+{
+    // 0 asks the scaler for the input's own size.
+    return QSize(target.width() > 0 ? qMin(target.width(), video.width()) : 0,
+                 target.height() > 0 ? qMin(target.height(), video.height()) : 0);
 }
 
 QString Decoder::scaleArgs(int width, int height, int quality)
@@ -166,13 +182,19 @@ void Decoder::setUpVideoGraph()
         if (avfilter_link(over, 0, videoOut, 0) < 0)
             fail(ErrorKind::OverlayVideoOutLink);
     } else {
+        // Down to the media area, never up: a larger picture would only fill the queue; the
+        // raster surface enlarges what it paints (MVideoC).
+        const QSize target(targetWidth, targetHeight), video(videoCodec->width, videoCodec->height);
+        const QSize box = scaleBox(target, video);
+        videoGraphScales = scalesDown(target, video);
         AVFilterContext *scale = makeFilter(videoGraph, "scale", "vscale",
-                                            scaleArgs(targetWidth, targetHeight, options.vquality),
+                                            scaleArgs(box.width(), box.height(), options.vquality),
                                             ErrorKind::ScaleCreate, ErrorKind::ScaleInit, 0,
                                             AVFILTER_THREAD_SLICE);
-        // Scaled in planar YUV, which the scaler does at half the cost of scaling straight
-        // into packed RGB; the raster surface converts each painted picture (MVideoC).
-        AVFilterContext *format = makeFilter(videoGraph, "format", "vformat", rasterFormatArgs(),
+        // Scaled in planar YUV 4:2:2, which the scaler does at half the cost of scaling
+        // straight into packed RGB; the raster surface converts each painted picture. A
+        // picture that is not scaled passes in the decoder's 4:2:0 untouched.
+        AVFilterContext *format = makeFilter(videoGraph, "format", "vformat", rasterFormatArgs(videoGraphScales),
                                              ErrorKind::VideoFormatCreate, ErrorKind::VideoFormatInit);
         if (avfilter_link(over, 0, scale, 0) < 0)
             fail(ErrorKind::OverlayScaleLink);
@@ -196,11 +218,19 @@ void Decoder::runCommands()
             fail(error, r);
     };
     if (resizePending && videoGraph && !options.vgpu) {
-        const QByteArray w = QByteArray::number(int(targetWidth));
-        const QByteArray h = QByteArray::number(int(targetHeight));
-        send(videoGraph, "vscale", "w", w, ErrorKind::ScaleWidthCommand);
-        send(videoGraph, "vscale", "h", h, ErrorKind::ScaleHeightCommand);
+        const QSize target(targetWidth, targetHeight), video(videoCodec->width, videoCodec->height);
         resizePending = false;
+        if (scalesDown(target, video) != videoGraphScales) {
+            // From scaling to passing through or back: the picture format changes with it,
+            // which a command cannot do. Nothing is kept inside the graph between pictures.
+            avfilter_graph_free(&videoGraph);
+            videoIn = overlayIn = videoOut = nullptr;
+            setUpVideoGraph();
+        } else {
+            const QSize box = scaleBox(target, video);
+            send(videoGraph, "vscale", "w", QByteArray::number(box.width()), ErrorKind::ScaleWidthCommand);
+            send(videoGraph, "vscale", "h", QByteArray::number(box.height()), ErrorKind::ScaleHeightCommand);
+        }
     }
     if (ratePending && audioGraph)
         send(audioGraph, "atempo", "tempo", number(rate).toLatin1(), ErrorKind::TempoCommand);

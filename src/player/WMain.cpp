@@ -159,7 +159,7 @@ void WMain::ensureSurface()
         allowOpenGL(window());
         m_surface = new MVideoG(this);
     } else {
-        m_surface = new MVideoC(this);
+        m_surface = new MVideoC(this, settings.vquality);
     }
     m_surface->widget()->lower();
     m_surfaceGpu = gpu;

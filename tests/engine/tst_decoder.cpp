@@ -450,35 +450,53 @@ void TestDecoder::seekWhilePaused()
 
 void TestDecoder::resize_data()
 {
+    // The 160x120 video in an area resized once. The raster graph scales down to the area
+    // (4:2:2) and passes a picture it need not shrink (4:2:0; the surface enlarges it); the
+    // OpenGL graph never scales.
     QTest::addColumn<bool>("vgpu");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("format");
-    QTest::newRow("raster") << false << QSize(67, 50) << int(AV_PIX_FMT_YUV420P);
-    QTest::newRow("opengl") << true << QSize(160, 120) << int(AV_PIX_FMT_YUV420P);
+    QTest::addColumn<QSize>("area1");
+    QTest::addColumn<QSize>("size1");
+    QTest::addColumn<int>("format1");
+    QTest::addColumn<QSize>("area2");
+    QTest::addColumn<QSize>("size2");
+    QTest::addColumn<int>("format2");
+    const int f420 = AV_PIX_FMT_YUV420P, f422 = AV_PIX_FMT_YUV422P;
+    QTest::newRow("raster, larger then smaller") << false << QSize(320, 240) << QSize(160, 120) << f420
+                                                 << QSize(100, 50) << QSize(67, 50) << f422;
+    QTest::newRow("raster, smaller then larger") << false << QSize(100, 50) << QSize(67, 50) << f422
+                                                 << QSize(320, 240) << QSize(160, 120) << f420;
+    QTest::newRow("raster, smaller twice") << false << QSize(100, 50) << QSize(67, 50) << f422
+                                           << QSize(80, 120) << QSize(80, 60) << f422;
+    QTest::newRow("opengl") << true << QSize(320, 240) << QSize(160, 120) << f420 << QSize(100, 50)
+                            << QSize(160, 120) << f420;
 }
 
 void TestDecoder::resize()
 {
     QFETCH(bool, vgpu);
-    QFETCH(QSize, size);
-    QFETCH(int, format);
+    QFETCH(QSize, area1);
+    QFETCH(QSize, size1);
+    QFETCH(int, format1);
+    QFETCH(QSize, area2);
+    QFETCH(QSize, size2);
+    QFETCH(int, format2);
     DecoderRig rig;
     rig.setFile(path(videoId));
-    rig.decoder.setSize(QSize(320, 240));
+    rig.decoder.setSize(area1);
     Decoder::Options options = DecoderRig::quiet();
     options.vgpu = vgpu;
     rig.play(options);
     QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 1), 10000);
     const Picture early = rig.shown().first();
-    QCOMPARE(early.width, vgpu ? 160 : 320);
-    QCOMPARE(early.format, format);
-    rig.decoder.setSize(QSize(100, 50));
+    QCOMPARE(QSize(early.width, early.height), size1);
+    QCOMPARE(early.format, format1);
+    rig.decoder.setSize(area2);
     QTRY_VERIFY_WITH_TIMEOUT(rig.has(Event::Playing, 3), 10000);
     const Picture late = rig.shown().last();
     QCOMPARE(rig.count(Event::Error), 0); // a command to the missing scaler would fail
     QVERIFY(rig.stopAndWait());
-    QCOMPARE(QSize(late.width, late.height), size);
-    QCOMPARE(late.format, format);
+    QCOMPARE(QSize(late.width, late.height), size2);
+    QCOMPARE(late.format, format2);
 }
 
 void TestDecoder::audioSourceArguments_data()

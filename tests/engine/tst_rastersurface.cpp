@@ -23,8 +23,8 @@ AVFrame *patternFrame(int w, int h)
     return f;
 }
 
-// A yuv420p frame of studio-range colour blocks, each two pixels wide and high so that
-// its chroma is its own: the rows of `blocks` top to bottom, as (Y, U, V).
+// A planar YUV frame (4:2:2, the video graph's, or 4:2:0, the decoder's) of studio-range
+// colour blocks, each two pixels wide and high so that its chroma is its own: the rows of `blocks` top to bottom, as (Y, U, V).
 struct Yuv {
     int y, u, v;
     QRgb rgb; // what BT.601 makes of it
@@ -36,7 +36,7 @@ const Yuv green{145, 54, 34, qRgb(0, 255, 0)};
 const Yuv blue{41, 240, 110, qRgb(0, 0, 255)};
 const Yuv grey{126, 128, 128, qRgb(128, 128, 128)};
 
-AVFrame *yuvFrame(const QVector<QVector<Yuv>> &blocks, int format = AV_PIX_FMT_YUV420P)
+AVFrame *yuvFrame(const QVector<QVector<Yuv>> &blocks, int format = AV_PIX_FMT_YUV422P)
 {
     AVFrame *f = av_frame_alloc();
     f->height = 2 * blocks.size();
@@ -46,14 +46,17 @@ AVFrame *yuvFrame(const QVector<QVector<Yuv>> &blocks, int format = AV_PIX_FMT_Y
         av_frame_free(&f);
         return nullptr;
     }
+    const int chromaRows = format == AV_PIX_FMT_YUV420P ? 1 : 2; // per block
     for (int by = 0; by < blocks.size(); ++by) {
         for (int bx = 0; bx < blocks[by].size(); ++bx) {
             const Yuv &c = blocks[by][bx];
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx)
                     f->data[0][(2 * by + dy) * f->linesize[0] + 2 * bx + dx] = uint8_t(c.y);
-            f->data[1][by * f->linesize[1] + bx] = uint8_t(c.u);
-            f->data[2][by * f->linesize[2] + bx] = uint8_t(c.v);
+            for (int dy = 0; dy < chromaRows; ++dy) {
+                f->data[1][(chromaRows * by + dy) * f->linesize[1] + bx] = uint8_t(c.u);
+                f->data[2][(chromaRows * by + dy) * f->linesize[2] + bx] = uint8_t(c.v);
+            }
         }
     }
     return f;
@@ -77,6 +80,7 @@ class TestRasterSurface : public QObject
 private slots:
     void oneToOne_data();
     void oneToOne();
+    void yuvIsConverted_data();
     void yuvIsConverted();
     void tallPicturesInBands_data();
     void tallPicturesInBands();
@@ -119,13 +123,21 @@ void TestRasterSurface::oneToOne()
     }
 }
 
+void TestRasterSurface::yuvIsConverted_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("4:2:2, the video graph's") << int(AV_PIX_FMT_YUV422P);
+    QTest::newRow("4:2:0, the decoder's") << int(AV_PIX_FMT_YUV420P);
+}
+
 void TestRasterSurface::yuvIsConverted()
 {
-    // The video graph hands the surface studio-range YUV 4:2:0 of its own size.
+    // The video graph hands the surface studio-range planar YUV of its own size.
+    QFETCH(int, format);
     const QVector<QVector<Yuv>> blocks = {{black, white, red}, {green, blue, grey}};
     MVideoC surface;
     surface.setGeometry(QPoint(0, 0), QSize(6, 4));
-    surface.setFrame(yuvFrame(blocks));
+    surface.setFrame(yuvFrame(blocks, format));
     const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(6, 4));
     for (int y = 0; y < 4; ++y)
@@ -134,7 +146,7 @@ void TestRasterSurface::yuvIsConverted()
                      qPrintable(QStringLiteral("(%1, %2) is %3, not %4").arg(x).arg(y).arg(rgbText(shown.pixel(x, y)))
                                     .arg(rgbText(blocks[y / 2][x / 2].rgb))));
     // A new picture replaces the converted one.
-    surface.setFrame(yuvFrame({{white, white, white}, {white, white, white}}));
+    surface.setFrame(yuvFrame({{white, white, white}, {white, white, white}}, format));
     const QImage next = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(near(next.pixel(0, 0), qRgb(255, 255, 255), 4));
 }
@@ -143,16 +155,21 @@ void TestRasterSurface::tallPicturesInBands_data()
 {
     // The surface converts a picture in bands of rows; each band must show its own rows,
     // the last (shorter) one too, also when only part of the surface is painted.
+    QTest::addColumn<int>("format");
     QTest::addColumn<int>("rows");  // picture height (twice its block rows)
     QTest::addColumn<QRect>("area"); // what is painted; empty: the whole surface
-    QTest::newRow("three bands, the last short") << 70 << QRect();
-    QTest::newRow("exactly two bands") << 64 << QRect();
-    QTest::newRow("part of the second band") << 70 << QRect(0, 37, 10, 5);
-    QTest::newRow("across the last two bands") << 70 << QRect(2, 60, 4, 10);
+    const int f422 = AV_PIX_FMT_YUV422P, f420 = AV_PIX_FMT_YUV420P;
+    QTest::newRow("three bands, the last short") << f422 << 70 << QRect();
+    QTest::newRow("exactly two bands") << f422 << 64 << QRect();
+    QTest::newRow("part of the second band") << f422 << 70 << QRect(0, 37, 10, 5);
+    QTest::newRow("across the last two bands") << f422 << 70 << QRect(2, 60, 4, 10);
+    QTest::newRow("4:2:0, three bands") << f420 << 70 << QRect();
+    QTest::newRow("4:2:0, across the last two bands") << f420 << 70 << QRect(2, 60, 4, 10);
 }
 
 void TestRasterSurface::tallPicturesInBands()
 {
+    QFETCH(int, format);
     QFETCH(int, rows);
     QFETCH(QRect, area);
     const Yuv cycle[] = {red, green, blue, white, grey, black};
@@ -161,7 +178,7 @@ void TestRasterSurface::tallPicturesInBands()
         blocks.append(QVector<Yuv>(5, cycle[by % 6]));
     MVideoC surface;
     surface.setGeometry(QPoint(0, 0), QSize(10, rows));
-    surface.setFrame(yuvFrame(blocks));
+    surface.setFrame(yuvFrame(blocks, format));
     if (area.isEmpty())
         area = QRect(0, 0, 10, rows);
     QImage shown(10, rows, QImage::Format_RGB32);

@@ -111,13 +111,14 @@ void TestMediaPlay::localFile()
     QCOMPARE(rig.main.foot()->seekBar()->maximum(), 3);
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.paints > 10, 20000);
-    // The frames arrive scaled to the fitted surface, as the raster surface's YUV 4:2:0.
+    // The video is smaller than its fitted surface: its frames arrive at their own size, in
+    // the decoder's YUV 4:2:0, and the raster surface enlarges them.
     const AVFrame *frame = rig.main.surface()->heldFrame();
     QVERIFY(frame);
     QCOMPARE(frame->format, int(AV_PIX_FMT_YUV420P));
     const QRect fit = WMain::fitRect(640, 480, 160, 120);
     QCOMPARE(rig.main.surface()->widget()->geometry(), fit);
-    QCOMPARE(QSize(frame->width, frame->height), fit.size() * rig.main.devicePixelRatioF());
+    QCOMPARE(QSize(frame->width, frame->height), QSize(160, 120));
     QVERIFY(rig.main.loading()->isHidden());
     // The test picture is colourful: the surface shows more than black.
     const QImage shown = rig.main.surface()->widget()->grab().toImage();
