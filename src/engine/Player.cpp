@@ -9,6 +9,8 @@ extern "C" {
 
 #include <QMetaMethod>
 
+#include <chrono>
+
 Player::Player(std::unique_ptr<SoundDevice> sound, std::atomic<bool> *stop, QObject *parent)
     : QThread(parent), device(std::move(sound)), stopFlag(stop)
 {
@@ -78,6 +80,7 @@ void Player::clear()
     filled = false;
     writtenAtClear = bytesWritten.load();
     roomReady.notify_all();
+    resume.notify_all(); // a picture held back is stale now
 }
 
 bool Player::isSettled() const
@@ -168,21 +171,23 @@ void Player::failed(QAudio::Error error)
 }
 
 // Writes whole periods while the FIFO holds one; false when the loop has to end.
-void Player::pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond)
+void Player::pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond, int period)
 {
     if (lastPictureNs < 0 || bytesPerSecond <= 0)
         return;
-    // A millisecond early is on time: sleeps overshoot.
-    const qint64 spacing = qint64(double(audioBytes) / bytesPerSecond * 1e9) - 1000000;
-    const qint64 due = qMin(lastPictureNs + spacing, pictureClock.nsecsElapsed() + qint64(maxPictureWaitMs) * 1000000);
-    while (running && pictureClock.nsecsElapsed() < due) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (takenIn != generation || !playing || resync)
-                return;
-        }
-        QThread::usleep(500);
-    }
+    // Held no longer than the sound the device still has to play, less a period: holding a
+    // picture never lets the device run dry (and a device without a clock holds nothing).
+    const qint64 buffered = qint64(device->bufferSize()) - device->bytesFree() - period;
+    const auto nanos = [bytesPerSecond](qint64 bytes) { return qint64(double(bytes) / bytesPerSecond * 1e9); };
+    const qint64 now = pictureClock.nsecsElapsed();
+    // A millisecond early is on time: waking overshoots.
+    const qint64 due = qMin(qMin(lastPictureNs + nanos(audioBytes) - 1000000, now + nanos(buffered)),
+                            now + qint64(maxPictureWaitMs) * 1000000);
+    if (due <= now)
+        return;
+    std::unique_lock<std::mutex> lock(mutex);
+    resume.wait_for(lock, std::chrono::nanoseconds(due - now),
+                    [&] { return !running || !playing || resync || takenIn != generation; });
 }
 
 bool Player::writePeriods(QByteArray &fifo, QByteArray &transfer, int period)
@@ -274,7 +279,7 @@ void Player::run()
             // A device that takes its sound in bursts releases several pictures at once;
             // the surface would paint only the last of them.
             if (!resync)
-                pace(takenIn, bytesTaken - audioAtLastPicture, bytesPerSecond);
+                pace(takenIn, bytesTaken - audioAtLastPicture, bytesPerSecond, period);
             lastPictureNs = pictureClock.nsecsElapsed();
             audioAtLastPicture = bytesTaken;
             ++pictures;

@@ -93,9 +93,10 @@ private:
     bool isFull() const; // under mutex
     bool writePeriods(QByteArray &fifo, QByteArray &transfer, int period);
     // Holds a picture back until the sound taken since the picture before has had time to
-    // play (audioBytes at bytesPerSecond), at most maxPictureWaitMs; returns at once when a
-    // clear makes the picture stale, the player pauses or stops.
-    void pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond);
+    // play (audioBytes at bytesPerSecond), at most maxPictureWaitMs and never longer than
+    // the device has sound for; returns when a clear makes the picture stale, or on a
+    // stop or a seek's resync.
+    void pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond, int period);
     void failed(QAudio::Error error);
 
     std::unique_ptr<SoundDevice> device; // listing on the decoder's thread, output on this one
@@ -115,7 +116,7 @@ private:
     mutable std::mutex mutex;             // guards the queue and its counts, holding and generation
     std::condition_variable framesReady;  // a frame was appended, or the player stopped
     std::condition_variable roomReady;    // a frame was taken, the queue cleared, or the player stopped
-    std::condition_variable resume;       // playing switched on, a seek with video, or a stop
+    std::condition_variable resume;       // playing switched on, a seek with video, a clear, or a stop
     std::deque<AVFrame *> queue;  // owns its frames
     int queued = 0;
     int picturesQueued = 0;

@@ -66,7 +66,7 @@ void TestPlaybackRun::options_data()
     QTest::newRow("file only") << QStringList{"a.tavrel"} << true;
     QTest::newRow("everything") << QStringList{"a.tavrel", "--rate", "1.5", "--volume", "0.5", "--seek", "3@1",
                                                "--seek", "-10@20", "--audio", "fast", "--vgpu", "--size", "640x360",
-                                               "--no-drop"}
+                                               "--no-drop", "--mark"}
                                 << true;
     QTest::newRow("no file") << QStringList{"--vgpu"} << false;
     QTest::newRow("bad seek") << QStringList{"a.tavrel", "--seek", "3"} << false;

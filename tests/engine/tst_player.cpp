@@ -2,6 +2,7 @@
 // pictures after their audio, pause, resync and device failures.
 #include "engine/Player.h"
 #include "engine/audio/CaptureSoundDevice.h"
+#include "engine/audio/NullSoundDevice.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -129,6 +130,7 @@ private slots:
     void stalePictureKeepsResync_data();
     void stalePictureKeepsResync();
     void picturesKeepTheirSpacing();
+    void unpacedDeviceHoldsNoPicture();
     void settlesWhenFullOrASecondPlayed();
     void drainWaitsForThePictureInHand();
     void drainWaitsForTheSoundInHand();
@@ -368,6 +370,36 @@ void TestPlayer::picturesKeepTheirSpacing()
     // And never ahead of the sound before it.
     for (int k = 0; k < rig.paintedPts.size(); ++k)
         QCOMPARE(rig.takenAtPaint.at(k), qint64(640) * (k + 1));
+}
+
+void TestPlayer::unpacedDeviceHoldsNoPicture()
+{
+    // A device without a clock (the benchmark's) keeps no sound to play: a picture is never
+    // held for the sound before it, or 50 pictures a 40 ms of sound apart would take 2 s.
+    std::atomic<bool> stop{false};
+    Player player(std::make_unique<NullSoundDevice>(), &stop);
+    std::atomic<int> painted{0};
+    QObject::connect(&player, &Player::Paint, [&](AVFrame *f) {
+        av_frame_free(&f);
+        ++painted;
+    });
+    player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    QElapsedTimer clock;
+    clock.start();
+    std::thread feeder([&] {
+        int next = 0;
+        for (int i = 0; i < 50; ++i) {
+            player.append(audioFrame(160, 1, next));
+            player.append(audioFrame(160, 1, next));
+            player.append(videoFrame(i));
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(painted.load(), 50, 10000);
+    const qint64 ms = clock.elapsed();
+    feeder.join();
+    player.stopPlayer();
+    player.waitForRun();
+    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
 }
 
 void TestPlayer::settlesWhenFullOrASecondPlayed()
