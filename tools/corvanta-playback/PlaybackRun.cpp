@@ -17,6 +17,8 @@ extern "C" {
 
 #include <sys/resource.h>
 
+#include <cstdio>
+
 namespace {
 
 QCommandLineOption option(const char *name, const char *description, const char *value = nullptr)
@@ -39,6 +41,9 @@ const QCommandLineOption remoteOption = option("remote", "Fill the file from the
 const QCommandLineOption bytesOption = option("bytes", "The item's size, with --remote.", "SIZE");
 const QCommandLineOption hostsOption = option("hosts", "The item's host mask, with --remote.", "MASK");
 const QCommandLineOption noDropOption = option("no-drop", "Filter every video frame (benchmark).");
+const QCommandLineOption markOption = option("mark", "Write \"picture\" to stderr when the first picture comes, and "
+                                                     "\"seek\" when a seek's first picture comes, for a clock outside "
+                                                     "the process.");
 const QCommandLineOption timeoutOption = option("timeout", "Give up after this many seconds.", "SECONDS");
 
 // The last value of a single-valued option; a second one is a mistake of the caller.
@@ -54,7 +59,7 @@ bool single(const QCommandLineParser &parser, const QCommandLineOption &o, QStri
 void PlaybackOptions::declare(QCommandLineParser &parser)
 {
     parser.addOptions({rateOption, volumeOption, seekOption, audioOption, vgpuOption, qualityOption, sizeOption,
-                       remoteOption, bytesOption, hostsOption, noDropOption, timeoutOption});
+                       remoteOption, bytesOption, hostsOption, noDropOption, markOption, timeoutOption});
     parser.addPositionalArgument(QStringLiteral("FILE.tavrel"), QStringLiteral("The file to play."));
 }
 
@@ -121,6 +126,7 @@ QString PlaybackOptions::read(const QCommandLineParser &parser)
     }
     vgpu = parser.isSet(vgpuOption);
     dropping = !parser.isSet(noDropOption);
+    mark = parser.isSet(markOption);
     if (!remote.isEmpty() && bytes <= 0)
         return QStringLiteral("--remote needs --bytes");
     return {};
@@ -276,8 +282,11 @@ void PlaybackRun::onPaint(AVFrame *frame)
             return;
         }
         ++framesShown;
-        if (firstPaintMs < 0)
+        if (firstPaintMs < 0) {
             firstPaintMs = now;
+            if (options.mark)
+                std::fputs("picture\n", stderr);
+        }
         maxAudioLag = qMax(maxAudioLag, lag);
         if (lag >= player.period())
             ++picturesEarly;
@@ -288,6 +297,8 @@ void PlaybackRun::onPaint(AVFrame *frame)
         if (seekStartedMs >= 0 && player.isResyncing()) {
             seekMs.append(now - seekStartedMs);
             seekStartedMs = -1;
+            if (options.mark)
+                std::fputs("seek\n", stderr);
         }
     }
     av_frame_free(&frame);

@@ -36,6 +36,7 @@ struct PlaybackOptions {
     qint64 bytes = 0;        // the item's size with remote
     int hosts = 0;           // the item's host mask with remote
     bool dropping = true;    // false: every frame is filtered (benchmark)
+    bool mark = false;       // announce the first picture and each seek's on stderr
     int timeoutSeconds = 0;  // 0: none
 
     // The options and the file, declared on the program's parser.
