@@ -11,7 +11,10 @@ and the OpenGL surface) it prints, for Corvanta and for `mpv --vo=x11`:
   dropped    frames not shown (Corvanta: dropped by the decoder, plus pictures the
              surface was given and replaced before it painted them; mpv: its own count)
 and for Corvanta also the milliseconds from the click to the first picture painted and
-the frames dropped before it. Each figure is the median over the interleaved runs.
+the frames dropped before it. Each figure is the median over the interleaved runs. One more
+case plays the 720p lesson streamed: its file is missing from the learner's folder and
+corvanta-devserver serves it on loopback, so the click-to-picture time includes the first
+range request.
 
 Corvanta is driven as a user drives it: the course is packed with corvanta-course and
 added with corvanta-import into a private library; xdotool clicks the course, the
@@ -116,9 +119,9 @@ def make_package(args, work):
     return files, package
 
 
-def library(args, work, package):
+def library(args, work, package, name="library"):
     """A library holding the course, made once; each run gets a fresh copy."""
-    home = os.path.join(work, "library")
+    home = os.path.join(work, name)
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"))
     os.makedirs(home, exist_ok=True)
@@ -126,7 +129,20 @@ def library(args, work, package):
     return home
 
 
-def corvanta_run(args, work, template, res, area, gpu):
+def learner_copy(package, folder, missing):
+    """The package as a learner has it before streaming: every file but `missing`."""
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(package, folder, ignore=lambda _, names: [n for n in names if n == missing])
+
+
+def start_devserver(args, package):
+    server = subprocess.Popen([os.path.join(args.build, "tools", "corvanta-devserver"), "--root", package],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    ready = json.loads(server.stdout.readline())
+    return server, ready["download_hosts"]
+
+
+def corvanta_run(args, work, template, res, area, gpu, download_hosts=None):
     home = os.path.join(work, "home")
     shutil.rmtree(home, ignore_errors=True)
     shutil.copytree(template, home)
@@ -142,6 +158,8 @@ def corvanta_run(args, work, template, res, area, gpu):
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                CORVANTA_PLAYBACK_STATS=stats)
+    if download_hosts:
+        env["CORVANTA_DOWNLOAD_HOSTS"] = download_hosts
     app = subprocess.Popen(["taskset", "-c", args.cpus, os.path.join(args.build, "src", "app", "corvanta")],
                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -233,6 +251,7 @@ def main():
     parser.add_argument("--lessons", default="1080p,720p")
     parser.add_argument("--areas", default="900x600,1920x1080")
     parser.add_argument("--surfaces", default="raster,opengl")
+    parser.add_argument("--no-stream", action="store_true", help="leave out the streamed lesson")
     args = parser.parse_args()
     args.media = args.media or os.path.join(args.build, "bench-media")
     args.pack = os.path.join(args.build, "tools", "tavrel-pack")
@@ -259,6 +278,23 @@ def main():
                 print(f"run {r + 1}/{args.runs} {res} {area[0]}x{area[1]} {surface}: "
                       f"{results[case][-1]['cpu']:.1f} % cpu", flush=True)
 
+        streamed = []
+        if not args.no_stream:
+            learner = os.path.join(work, "learner")
+            missing = LESSONS["720p"] + ".tavrel"
+            learner_copy(package, learner, missing)
+            stream_template = library(args, work, learner, "streamed-library")
+            server, hosts = start_devserver(args, package)
+            try:
+                for r in range(args.runs):
+                    learner_copy(package, learner, missing)
+                    streamed.append(corvanta_run(args, work, stream_template, "720p", (900, 600), False, hosts))
+                    print(f"run {r + 1}/{args.runs} 720p streamed: first picture "
+                          f"{streamed[-1]['first_ms']:.0f} ms", flush=True)
+            finally:
+                server.terminate()
+                server.wait(timeout=10)
+
         print(f"\nmedians of {args.runs} interleaved runs, {args.seconds:.0f} s each, cores {args.cpus}")
         print(f"{'lesson':<7}{'area':<11}{'surface':<9}{'cpu %':>8}{'mpv':>7}{'ratio':>7}"
               f"{'rss MiB':>9}{'mpv':>7}{'ratio':>7}{'dropped':>9}{'mpv':>5}{'first ms':>10}{'early':>7}")
@@ -271,11 +307,16 @@ def main():
                   f"{rss:9.0f}{mrss:7.0f}{rss / mrss:7.2f}{median(ours, 'dropped'):9.0f}"
                   f"{median(theirs, 'dropped'):5.0f}{median(ours, 'first_ms'):10.0f}"
                   f"{median(ours, 'dropped_before_first'):7.0f}", flush=True)
+        if streamed:
+            print(f"720p streamed from loopback, 900x600 raster: first picture {median(streamed, 'first_ms'):.0f} ms "
+                  f"after the click, cpu {median(streamed, 'cpu'):.1f} %, dropped {median(streamed, 'dropped'):.0f}")
         print("\nopening steps of the last run, ms after the click:")
-        for case in cases:
-            steps = results[case][-1]["steps"]
-            print(f"  {case[0]} {case[1][0]}x{case[1][1]} {case[2]}: "
-                  + ", ".join(f"{k} {v:.0f}" for k, v in sorted(steps.items(), key=lambda kv: kv[1])))
+        named = [(f"{c[0]} {c[1][0]}x{c[1][1]} {c[2]}", results[c][-1]) for c in cases]
+        if streamed:
+            named.append(("720p streamed 900x600 raster", streamed[-1]))
+        for name, run_ in named:
+            print(f"  {name}: " + ", ".join(f"{k} {v:.0f}" for k, v in sorted(run_["steps"].items(),
+                                                                            key=lambda kv: kv[1])))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
