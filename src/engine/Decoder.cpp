@@ -1,11 +1,13 @@
 #include "engine/Decoder.h"
 
 #include "engine/Downloader.h"
+#include "engine/MediaLog.h"
 #include "engine/MediaSource.h"
 #include "engine/PlaybackStats.h"
 #include "engine/Player.h"
 #include "engine/TavrelFormat.h"
 #include "engine/audio/QtSoundDevice.h"
+#include "platform/Log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,7 +15,6 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 }
 
 #include <QDir>
@@ -60,7 +61,7 @@ Decoder::Decoder(std::unique_ptr<SoundDevice> sound)
 {
     qRegisterMetaType<MediaItem *>("MediaItem*");
     qRegisterMetaType<AVFrame *>("AVFrame*");
-    av_log_set_level(AV_LOG_QUIET);
+    MediaLog::install();
     if (!sound)
         sound = std::make_unique<QtSoundDevice>();
     playback = std::make_unique<Player>(std::move(sound), &stopping);
@@ -239,12 +240,20 @@ void Decoder::open(const Request &request)
         emit Downloading(seconds);
     }, Qt::DirectConnection);
 
+    qCDebug(logEngine).noquote() << "opening" << file.fileName() << "at second" << request.resume;
     try {
         openItem(item, file, source, request.resume);
     } catch (const MediaError &e) {
-        if (!stopping && e.code != 0)
+        // The error card logs what the user sees; here only the media library's words.
+        if (!stopping && e.code != 0) {
+            char words[AV_ERROR_MAX_STRING_SIZE] = {};
+            if (e.detail < 0)
+                av_strerror(e.detail, words, sizeof words);
+            qCDebug(logEngine).noquote() << "opening ended with" << e.code << e.detail << words;
             emit Error(e.code, e.detail, e.text);
+        }
     }
+    qCDebug(logEngine).noquote() << "closed" << file.fileName();
 
     playback->stopPlayer();
     downloader->stop();
