@@ -6,6 +6,7 @@
 
 #include "courses/CourseArchive.h"
 #include "courses/CourseHost.h"
+#include "platform/Log.h"
 #include "widgets/WDialog.h"
 
 PackageOpen::PackageOpen(CourseHost &host, QWidget *window)
@@ -69,6 +70,7 @@ void PackageOpen::done(const CourseImport::Result &result)
 {
     if (!result.ok) {
         if (!(result.sqlError.isValid() && m_host.ReportDbError(result.sqlError))) {
+            qCWarning(logApp).noquote() << "package not opened:" << result.error;
             auto *dialog = new WDialog(m_window);
             dialog->addButton(tr("Close"));
             dialog->setMessage(result.error.toHtmlEscaped(), true);

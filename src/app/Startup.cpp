@@ -12,6 +12,7 @@
 
 #include "app/CourseController.h"
 #include "app/Win.h"
+#include "platform/Log.h"
 #include "resources/BuildSettings.h"
 #include "resources/Resources.h"
 #include "store/Settings.h"
@@ -119,6 +120,8 @@ Session::~Session()
 bool start(Session &session)
 {
     if (!Store::open()) {
+        qCCritical(logStore).noquote() << QStringLiteral("the database %1 cannot be opened: %2")
+                                              .arg(Store::path(), Store::openError());
         // Without the store there is no language yet: English rather than the bare keys.
         const std::unique_ptr<QTranslator> english = installTranslator(QStringLiteral("English"));
         auto *dialog = new WDialog;
@@ -138,6 +141,8 @@ bool start(Session &session)
     settings.helpBase = Settings::makeHelpBase(Build::helpHost(), settings.plang);
     session.translator = installTranslator(settings.plang);
     settings.ltr = directionIsLtr();
+    qCDebug(logApp).noquote() << "database" << Store::path() << "language" << settings.plang
+                              << (settings.ltr ? "left to right" : "right to left");
     UiContext::get() = {settings.ltr, settings.helpBase};
     session.window = std::make_unique<Win>();
     return true;

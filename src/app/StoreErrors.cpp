@@ -1,5 +1,6 @@
 #include "app/StoreErrors.h"
 
+#include "platform/Log.h"
 #include "platform/Relaunch.h"
 #include "store/Store.h"
 #include "widgets/WDialog.h"
@@ -13,6 +14,12 @@ bool report(const QSqlError &error, QWidget *window)
 {
     if (error.type() == QSqlError::NoError)
         return false;
+    // What the dialog says, once, where it is shown.
+    qCWarning(logStore).noquote() << QStringLiteral("database error %1 (code %2): %3; %4")
+                                         .arg(QString::number(int(error.type())),
+                                              error.nativeErrorCode().isEmpty() ? QStringLiteral("none")
+                                                                                : error.nativeErrorCode(),
+                                              error.driverText(), error.databaseText());
     // The dialog's texts are the window's, in its translation context.
     auto *dialog = new WDialog(window);
     dialog->addButton(QCoreApplication::translate("Win", "Reset APP"), [] { Store::reset(Platform::relaunch); });

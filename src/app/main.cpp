@@ -10,6 +10,8 @@ int main(int argc, char **argv)
     if (const int status = PlayerCommandLine::read(argc, argv, &package); status >= 0)
         return status;
     Startup::beforeApplication();
+    // A time and a level on every line; QT_MESSAGE_PATTERN still overrides it.
+    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss.zzz} %{type} %{if-category}%{category}: %{endif}%{message}"));
     QApplication app(argc, argv);
     Startup::prepare(app);
     Startup::Session session;

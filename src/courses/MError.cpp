@@ -1,6 +1,7 @@
 #include "courses/MError.h"
 
 #include "courses/IconTable.h"
+#include "platform/Log.h"
 #include "resources/Codes.h"
 #include "store/Settings.h"
 
@@ -92,6 +93,8 @@ QString MError::newVersionAddress()
 void MError::Show(int kind, int code, const QString &text)
 {
     m_warningShown = kind == ErrorKind::NewVersion;
+    m_kind = kind;
+    m_code = code;
     m_icon->setPixmap(m_warningShown ? m_warningIcon : m_errorIcon);
     const QString number = QString::number(code);
     const QString newVersion = newVersionFragment();
@@ -169,6 +172,14 @@ void MError::present(const QString &message, int buttons, const QString &helpLab
     } else {
         m_help->setVisible(false);
     }
+    // Every card the user sees is in the log once, here, with its numbers: the parts that
+    // raise it do not log it themselves. The news of a new version is no failure.
+    const QString line = QStringLiteral("error card %1 (code %2): %3")
+                             .arg(QString::number(m_kind), QString::number(m_code), message);
+    if (m_kind == ErrorKind::NewVersion)
+        qCInfo(logApp).noquote() << line;
+    else
+        qCWarning(logApp).noquote() << line;
     // Its place in the media area's stack stays: the title bar lies above it.
     show();
 }

@@ -51,4 +51,5 @@ private:
     QPushButton *m_retry, *m_redownload, *m_exam, *m_help;
     QString m_fragment;
     bool m_warningShown = false;
+    int m_kind = 0, m_code = 0; // of the card shown, for the log
 };

@@ -3,6 +3,7 @@
 #include "courses/CourseHost.h"
 #include "courses/CourseImport.h"
 #include "courses/WCourse.h"
+#include "platform/Log.h"
 #include "store/CourseRows.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
@@ -149,6 +150,7 @@ void SCourses::AddCourse()
     if (!result.ok) {
         if (result.sqlError.isValid() && m_host && m_host->ReportDbError(result.sqlError))
             return;
+        qCWarning(logApp).noquote() << "course not added:" << result.error;
         auto *dialog = new WDialog(window());
         dialog->addButton(tr("Close"));
         dialog->setMessage(result.error.toHtmlEscaped(), true);

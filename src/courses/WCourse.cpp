@@ -5,6 +5,7 @@
 #include "courses/CourseHost.h"
 #include "courses/IconTable.h"
 #include "courses/SCourses.h"
+#include "platform/Log.h"
 #include "store/CourseRows.h"
 #include "store/Settings.h"
 #include "widgets/Bidi.h"
@@ -121,6 +122,7 @@ void WCourse::ShowStorage()
 {
     if (openExternal(QUrl::fromLocalFile(path)))
         return;
+    qCWarning(logApp).noquote() << "no program opens the folder" << path;
     auto *dialog = new WDialog(this);
     const QString shown = path;
     dialog->addButton(tr("Copy"), [shown] { QApplication::clipboard()->setText(shown); });

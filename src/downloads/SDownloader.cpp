@@ -8,6 +8,7 @@
 
 #include "engine/MediaCheck.h"
 #include "engine/RangeFetch.h"
+#include "platform/Log.h"
 #include "resources/BuildSettings.h"
 
 #include <algorithm>
@@ -93,7 +94,9 @@ void SDownloader::request(int server, int attempt)
 {
     // A 3xx status names another server; its location is never followed.
     const qint64 offset = m_file->pos();
-    QNetworkReply *reply = m_net->get(RangeFetch::request(QUrl(requestUrl(m_urlPattern, server, attempt, offset)), offset));
+    const QUrl url(requestUrl(m_urlPattern, server, attempt, offset));
+    qCDebug(logDownloads).noquote() << "entry" << m_id << "attempt" << attempt << Log::address(url) << "from byte" << offset;
+    QNetworkReply *reply = m_net->get(RangeFetch::request(url, offset));
     m_reply = reply;
     m_fetch.begin(reply, offset, m_size);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
@@ -228,6 +231,7 @@ void SDownloader::end(double fraction, int error, int fileError)
     if (error > 0 || fraction >= 1)
         m_budgetId = -1; // taken up again after a reset: a fresh count
     m_file->close();
+    qCDebug(logDownloads) << "entry" << m_id << "ends at" << fraction << "error" << error << "file error" << fileError;
     emit progress(fraction, m_id, error, fileError);
     busy = false;
     emit finished();

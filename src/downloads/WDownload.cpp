@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "engine/MediaItem.h"
+#include "platform/Log.h"
 #include "resources/Codes.h"
 #include "widgets/BButton.h"
 #include "widgets/Bidi.h"
@@ -85,7 +86,10 @@ void WDownload::Fail(int error, int fileError)
         m_errorIcon->setContentsMargins(0, 0, 0, 2);
         layout()->addWidget(m_errorIcon);
     }
-    m_errorIcon->setToolTip(errorText(error, fileError));
+    const QString text = errorText(error, fileError);
+    qCWarning(logDownloads).noquote() << QStringLiteral("download %1 failed with %2 (file error %3): %4")
+                                             .arg(fileName(), QString::number(error), QString::number(fileError), text);
+    m_errorIcon->setToolTip(text);
     m_errorIcon->show();
 }
 

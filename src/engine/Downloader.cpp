@@ -1,6 +1,7 @@
 #include "engine/Downloader.h"
 
 #include "engine/MediaCheck.h"
+#include "platform/Log.h"
 #include "resources/BuildSettings.h"
 
 #include <QCoreApplication>
@@ -222,6 +223,7 @@ void Downloader::request()
     QNetworkRequest get = RangeFetch::request(QUrl(url), fileBytes);
     get.setTransferTimeout(transferTimeout(a, s));
     attempt = a + 1;
+    qCDebug(logReader).noquote() << "attempt" << a + 1 << Log::address(url) << "from byte" << fileBytes.load();
     reply = network->get(get);
     fetch.begin(reply, fileBytes, size);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::onData);
@@ -320,6 +322,8 @@ void Downloader::onFinished()
     const QNetworkReply::NetworkError e = done->error();
     const int h = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     done->deleteLater();
+    qCDebug(logReader).noquote() << "reply of" << Log::address(url) << "network error" << int(e) << "status" << h
+                                 << "bytes added" << fetch.added();
 
     // An answer that ends cleanly before the file is complete is treated like a cut
     // connection: otherwise playback would wait for bytes no request asks for. Whatever
@@ -366,10 +370,15 @@ void Downloader::onFinished()
         failed(fetch.refused() ? FetchBudget::Refused : FetchBudget::NetworkError);
         if (errorCode == 0) {
             const int pause = retryPause(attempt, s);
-            if (pause > 1000)
+            if (pause > 1000) {
+                // The loading overlay shows it from now on: logged when it first appears.
+                if (statusText().isEmpty())
+                    qCWarning(logReader).noquote() << QStringLiteral("downloading keeps failing: network error %1 from %2")
+                                                          .arg(QString::number(int(e)), Log::address(url));
                 setStatusText(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
                                   .arg(int(e))
                                   .arg(url));
+            }
             RangeFetch::pause(pause, [this] { return !stopping; });
             request();
         }

@@ -3,6 +3,7 @@
 #include "courses/WContent.h"
 #include "exams/BLoad.h"
 #include "exams/WQuestion.h"
+#include "platform/Log.h"
 #include "store/ItemMetas.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
@@ -348,6 +349,7 @@ void MExam::checked(int error, int wait)
 {
     m_start->Busy(false);
     if (error != 0) {
+        qCWarning(logExams) << "exam" << m_id.toHex() << "not started: the home server's check failed with" << error;
         m_serverError->show();
         return;
     }
@@ -431,6 +433,8 @@ void MExam::Finish()
     const int shown = m_questions.size();
     const bool passedNow = percent(correct, shown) >= m_mark;
     const bool passedBefore = m_passed;
+    qCDebug(logExams) << "exam" << m_id.toHex() << "ended:" << correct << "of" << shown << "correct,"
+                      << (passedNow ? "passed" : "failed");
 
     if (!passedNow) {
         m_result->setText(failedText.arg(correct).arg(shown));

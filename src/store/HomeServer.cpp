@@ -1,5 +1,6 @@
 #include "store/HomeServer.h"
 
+#include "platform/Log.h"
 #include "resources/BuildSettings.h"
 
 #include <QFile>
@@ -138,6 +139,11 @@ void HomeServer::bound(QNetworkReply *reply, qint64 limit, bool keep)
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        qCDebug(logNet).noquote() << (reply->operation() == QNetworkAccessManager::PostOperation ? "post" : "get")
+                                  << Log::address(reply->url()) << "network error" << int(reply->error()) << "status"
+                                  << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    });
 }
 
 void HomeServer::checkVersion()

@@ -1,5 +1,7 @@
 #include "store/Statement.h"
 
+#include "platform/Log.h"
+
 #include <QSqlDatabase>
 #include <QSqlRecord>
 
@@ -55,6 +57,8 @@ bool Statement::exec()
         return true;
     }
     m_error = m_query.lastError();
+    // Only the statement's text: the bound values stay out of the log.
+    qCDebug(logStore) << "statement failed:" << m_text << "-" << m_error.text();
     return false;
 }
 

@@ -5,15 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStandardPaths>
 #include <QVariant>
 
+#include "platform/Log.h"
 #include "store/Statement.h"
 
 namespace {
 
 // Set by tests; empty means the standard location. User-interface thread only.
 QString folderOverride;
+QString lastOpenError; // User-interface thread only
 
 const char *const schema[] = {
     "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))",
@@ -93,17 +96,22 @@ QString Store::path()
 bool Store::open(const QString &dir)
 {
     close();
-    if (dir.isEmpty() || !QDir().mkpath(dir))
+    lastOpenError.clear();
+    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+        lastOpenError = QStringLiteral("the folder \"%1\" cannot be made").arg(dir);
         return false;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(QDir(dir).filePath(QString::fromLatin1(fileName)));
         if (!db.open()) {
+            lastOpenError = db.lastError().text();
             db = QSqlDatabase();
             close();
             return false;
         }
     }
+    qCDebug(logStore) << "opened" << QDir(dir).filePath(QString::fromLatin1(fileName));
     const int ver = version();
     if (ver == 0) {
         for (const char *statement : schema)
@@ -114,6 +122,11 @@ bool Store::open(const QString &dir)
     Statement(QString::fromLatin1(passedTable)).exec();
     takeOver(dir);
     return true;
+}
+
+QString Store::openError()
+{
+    return lastOpenError;
 }
 
 bool Store::isOpen()
@@ -187,6 +200,7 @@ bool Store::removeDatabase()
 
 void Store::reset(const std::function<bool()> &relaunch)
 {
+    qCInfo(logStore) << "reset: the database is removed and the program starts again";
     removeDatabase();
     if (relaunch)
         relaunch();

@@ -22,6 +22,8 @@ public:
     // Opens or creates the database in `dir` (created first), writes the schema for a new
     // file and takes over an older "qz.db" once. False when the file cannot be opened.
     static bool open(const QString &dir = folder());
+    // Why the last open() failed, for the log; empty after a success.
+    static QString openError();
     static bool isOpen();
     // Closes and removes the default connection; safe when nothing is open.
     static void close();
