@@ -1,5 +1,6 @@
 // Each translation table names a language Qt's tools know: lupdate refuses to update a
-// table with translations whose language it does not recognise.
+// table with translations whose language it does not recognise. And the update of the
+// translations-update target goes through over all four tables at once, without a word.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +14,7 @@ class TestTableLanguages : public QObject
 private slots:
     void lupdateAccepts_data();
     void lupdateAccepts();
+    void updateTargetAccepts();
 };
 
 void TestTableLanguages::lupdateAccepts_data()
@@ -48,6 +50,28 @@ void TestTableLanguages::lupdateAccepts()
     QFile updated(copy);
     QVERIFY(updated.open(QIODevice::ReadOnly));
     QVERIFY2(updated.readAll().contains("type=\"vanished\""), "lupdate left the table as it was");
+}
+
+void TestTableLanguages::updateTargetAccepts()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList arguments = {QStringLiteral("-silent"), QStringLiteral("-no-sort"), QStringLiteral("-locations"),
+                             QStringLiteral("none"), QStringLiteral("-recursive"), QStringLiteral(CORVANTA_SOURCE_DIR),
+                             QStringLiteral("-ts")};
+    for (const char *table : {"English", "Farsi", "Kurdi", "Arabic"}) {
+        const QString copy = dir.filePath(QString::fromLatin1(table) + QStringLiteral(".ts"));
+        QVERIFY(QFile::copy(QStringLiteral(CORVANTA_TRANSLATIONS_DIR "/%1.ts").arg(QLatin1String(table)), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        arguments << copy;
+    }
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(LUPDATE), arguments);
+    QVERIFY(lupdate.waitForFinished(120000));
+    QCOMPARE(lupdate.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lupdate.exitCode(), 0);
+    const QByteArray said = lupdate.readAllStandardError() + lupdate.readAllStandardOutput();
+    QVERIFY2(said.trimmed().isEmpty(), said.constData());
 }
 
 QTEST_GUILESS_MAIN(TestTableLanguages)

@@ -1,7 +1,8 @@
 // The four compiled translation tables: they load the way start-up loads them, give the
 // writing direction, hold the English texts the program shows, the other three translate
 // every key of every table, keeping placeholders and markup, and every key the sources
-// look up (as lupdate finds them) has a text in all four.
+// look up (as lupdate finds them) has a text in all four. The four table sources are in step
+// with the program's sources: no text missing, none unfinished, none left over.
 
 #include "resources/Resources.h"
 
@@ -22,6 +23,7 @@ namespace {
 struct Entry
 {
     QString context, key, text;
+    QString type; // the translation's type: "unfinished", "vanished", "obsolete" or empty
 };
 
 // The messages of a .ts file.
@@ -46,6 +48,7 @@ QList<Entry> readTs(const QString &path, QString *error)
             entry.key = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
             entry.context = context;
+            entry.type = xml.attributes().value(QLatin1String("type")).toString();
             entry.text = xml.readElementText();
             entries.append(entry);
         }
@@ -127,6 +130,125 @@ QString lookup(const QString &context, const QString &key)
     return QCoreApplication::translate(context.toUtf8().constData(), key.toUtf8().constData());
 }
 
+const QStringList languages = {QStringLiteral("English"), QStringLiteral("Farsi"), QStringLiteral("Kurdi"),
+                               QStringLiteral("Arabic")};
+
+// The texts lupdate finds in the sources under `folder`, read into a table of their own.
+QList<Entry> extractTexts(const QString &folder, QString *error)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("keys.ts"));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(CORVANTA_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                   QStringLiteral("-no-obsolete"), QStringLiteral("-recursive"), folder, QStringLiteral("-ts"), out});
+    if (!lupdate.waitForFinished(120000) || lupdate.exitStatus() != QProcess::NormalExit || lupdate.exitCode() != 0) {
+        *error = QStringLiteral("lupdate failed: ") + lupdate.errorString()
+                 + QString::fromLocal8Bit(lupdate.readAllStandardError());
+        return {};
+    }
+    // A warning (a class without Q_OBJECT, a lookup lupdate cannot place) means a key
+    // may sit in another context than the one the program asks.
+    const QString warnings = QString::fromLocal8Bit(lupdate.readAllStandardError()).trimmed();
+    if (!warnings.isEmpty()) {
+        *error = QStringLiteral("lupdate warns: ") + warnings;
+        return {};
+    }
+    return readTs(out, error);
+}
+
+// What keeps the four tables in `tables` out of step with the sources in `sources`: a text
+// the sources look up that a table lacks, one the Farsi, Kurdish or Arabic table leaves
+// unfinished, one a table holds that the sources no longer have (whether lupdate marked it
+// or not). `untranslated` names the texts ("Arabic QObject direction") a table leaves out
+// on purpose; they may be missing or unfinished there. What the translations-update target
+// would leave for a translator is exactly what this lists.
+QStringList tableProblems(const QString &sources, const QString &tables, const QSet<QString> &untranslated,
+                          QString *error)
+{
+    const QList<Entry> texts = extractTexts(sources, error);
+    if (!error->isEmpty())
+        return {};
+    QSet<QPair<QString, QString>> looked;
+    for (const Entry &e : texts)
+        looked.insert({e.context, e.key});
+    QStringList problems;
+    for (const QString &language : languages) {
+        const QList<Entry> entries = readTs(QDir(tables).filePath(language + QStringLiteral(".ts")), error);
+        if (!error->isEmpty()) {
+            *error = language + QStringLiteral(": ") + *error;
+            return {};
+        }
+        QHash<QPair<QString, QString>, Entry> held;
+        for (const Entry &e : entries)
+            held.insert({e.context, e.key}, e);
+        auto name = [&language](const Entry &e) { return language + QLatin1Char(' ') + e.context + QStringLiteral(" \"") + e.key + QLatin1Char('"'); };
+        for (const Entry &e : texts) {
+            const bool allowed = untranslated.contains(language + QLatin1Char(' ') + e.context + QLatin1Char(' ') + e.key);
+            const auto it = held.constFind({e.context, e.key});
+            if (it == held.cend()) {
+                if (!allowed)
+                    problems << name(e) + QStringLiteral(" is missing");
+            } else if (language != QLatin1String("English") && !allowed
+                       && (it->type == QLatin1String("unfinished") || it->text.isEmpty())) {
+                problems << name(e) + QStringLiteral(" is unfinished");
+            }
+        }
+        for (const Entry &e : entries) {
+            if (!looked.contains({e.context, e.key}) || e.type == QLatin1String("vanished")
+                || e.type == QLatin1String("obsolete"))
+                problems << name(e) + QStringLiteral(" is obsolete");
+        }
+    }
+    return problems;
+}
+
+// A table source for the planted trees: entries written "Context:Text" (context "Planted"
+// when none is given), a trailing "?" marks one unfinished and a trailing "!" vanished.
+QString writeTable(const QString &path, const QString &language, const QStringList &entries)
+{
+    QMap<QString, QString> contexts; // context -> its messages, in the table's layout
+    for (QString entry : entries) {
+        QString type;
+        if (entry.endsWith(QLatin1Char('?')))
+            type = QStringLiteral(" type=\"unfinished\"");
+        else if (entry.endsWith(QLatin1Char('!')))
+            type = QStringLiteral(" type=\"vanished\"");
+        if (!type.isEmpty())
+            entry.chop(1);
+        const int colon = entry.indexOf(QLatin1Char(':'));
+        const QString context = colon < 0 ? QStringLiteral("Planted") : entry.left(colon);
+        const QString key = entry.mid(colon + 1);
+        const QString text = type.contains(QLatin1String("unfinished")) ? QString() : QStringLiteral("[%1]").arg(key);
+        contexts[context] += QStringLiteral("    <message>\n        <source>%1</source>\n        <translation%2>%3</translation>\n    </message>\n")
+                                 .arg(key.toHtmlEscaped(), type, text.toHtmlEscaped());
+    }
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\" language=\"%1\" sourcelanguage=\"en\">\n").arg(language);
+    for (auto it = contexts.cbegin(); it != contexts.cend(); ++it)
+        xml += QStringLiteral("<context>\n    <name>%1</name>\n%2</context>\n").arg(it.key(), it.value());
+    xml += QStringLiteral("</TS>\n");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml.toUtf8()) < 0)
+        return file.errorString();
+    return QString();
+}
+
+// A source file for the planted trees: one lookup per text, written as for writeTable.
+QString writeSource(const QString &path, const QStringList &texts)
+{
+    QString code = QStringLiteral("#include <QCoreApplication>\n\nvoid planted()\n{\n");
+    for (const QString &text : texts) {
+        const int colon = text.indexOf(QLatin1Char(':'));
+        const QString context = colon < 0 ? QStringLiteral("Planted") : text.left(colon);
+        code += QStringLiteral("    QCoreApplication::translate(\"%1\", \"%2\");\n").arg(context, text.mid(colon + 1));
+    }
+    code += QStringLiteral("}\n");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(code.toUtf8()) < 0)
+        return file.errorString();
+    return QString();
+}
+
 } // namespace
 
 class TestTranslations : public QObject
@@ -149,6 +271,9 @@ private slots:
     void everyKeyLookedUp_data();
     void everyKeyLookedUp();
     void lookupsWithoutLiteral();
+    void planted_data();
+    void planted();
+    void tablesInStep();
 
 private:
     // The (context, key) pairs lupdate finds in the program's sources, read once.
@@ -360,26 +485,7 @@ const QList<Entry> &TestTranslations::lookedUp()
     if (m_scanned)
         return m_lookedUp;
     m_scanned = true;
-    QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("keys.ts"));
-    QProcess lupdate;
-    lupdate.start(QStringLiteral(CORVANTA_LUPDATE),
-                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
-                   QStringLiteral("-no-obsolete"), QStringLiteral("-recursive"), QStringLiteral(CORVANTA_SOURCE_DIR),
-                   QStringLiteral("-ts"), out});
-    if (!lupdate.waitForFinished(120000) || lupdate.exitStatus() != QProcess::NormalExit || lupdate.exitCode() != 0) {
-        m_lookedUpError = QStringLiteral("lupdate failed: ") + lupdate.errorString()
-                          + QString::fromLocal8Bit(lupdate.readAllStandardError());
-        return m_lookedUp;
-    }
-    // A warning (a class without Q_OBJECT, a lookup lupdate cannot place) means a key
-    // may sit in another context than the one the program asks.
-    const QString warnings = QString::fromLocal8Bit(lupdate.readAllStandardError()).trimmed();
-    if (!warnings.isEmpty()) {
-        m_lookedUpError = QStringLiteral("lupdate warns: ") + warnings;
-        return m_lookedUp;
-    }
-    m_lookedUp = readTs(out, &m_lookedUpError);
+    m_lookedUp = extractTexts(QStringLiteral(CORVANTA_SOURCE_DIR), &m_lookedUpError);
     return m_lookedUp;
 }
 
@@ -461,6 +567,99 @@ void TestTranslations::lookupsWithoutLiteral()
     QVERIFY(files > 50);
     // Every lookup named above still exists; a stale name would hide a new one.
     QCOMPARE(seen, markedLookups);
+}
+
+// The checker over a planted tree: a small source and four small tables. Texts as for
+// writeSource and writeTable; the problems it must find, in its order.
+void TestTranslations::planted_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("english");
+    QTest::addColumn<QStringList>("farsi");
+    QTest::addColumn<QStringList>("kurdi");
+    QTest::addColumn<QStringList>("arabic");
+    QTest::addColumn<QStringList>("problems");
+    const QStringList both = {"Open", "Close"};
+    const QStringList none;
+    QTest::newRow("in step") << both << both << both << both << both << none;
+    QTest::newRow("a text missing from Farsi")
+        << QStringList{"Open", "Close", "Planted Text"} << QStringList{"Open", "Close", "Planted Text"} << both
+        << QStringList{"Open", "Close", "Planted Text"} << QStringList{"Open", "Close", "Planted Text"}
+        << QStringList{"Farsi Planted \"Planted Text\" is missing"};
+    QTest::newRow("a text missing from every table") << QStringList{"Open", "Close", "New"} << both << both << both
+                                                     << both
+                                                     << QStringList{"English Planted \"New\" is missing",
+                                                                    "Farsi Planted \"New\" is missing",
+                                                                    "Kurdi Planted \"New\" is missing",
+                                                                    "Arabic Planted \"New\" is missing"};
+    QTest::newRow("same text, other context") << QStringList{"Open", "Other:Close"} << QStringList{"Open", "Other:Close"}
+                                              << QStringList{"Open", "Other:Close"} << QStringList{"Open", "Close"}
+                                              << QStringList{"Open", "Other:Close"}
+                                              << QStringList{"Kurdi Other \"Close\" is missing",
+                                                             "Kurdi Planted \"Close\" is obsolete"};
+    QTest::newRow("unfinished in Kurdish") << both << both << both << QStringList{"Open", "Close?"} << both
+                                           << QStringList{"Kurdi Planted \"Close\" is unfinished"};
+    QTest::newRow("unfinished in Farsi and Arabic") << both << both << QStringList{"Open?", "Close"} << both
+                                                    << QStringList{"Open", "Close?"}
+                                                    << QStringList{"Farsi Planted \"Open\" is unfinished",
+                                                                   "Arabic Planted \"Close\" is unfinished"};
+    // English may show a key as itself.
+    QTest::newRow("unfinished in English") << both << QStringList{"Open?", "Close"} << both << both << both << none;
+    QTest::newRow("left over in Arabic") << both << both << both << both << QStringList{"Open", "Close", "Gone"}
+                                         << QStringList{"Arabic Planted \"Gone\" is obsolete"};
+    QTest::newRow("marked vanished") << both << QStringList{"Open", "Close", "Gone!"} << both << both << both
+                                     << QStringList{"English Planted \"Gone\" is obsolete"};
+    QTest::newRow("renamed text") << QStringList{"Open", "Shut"} << QStringList{"Open", "Shut"} << both
+                                  << QStringList{"Open", "Shut"} << QStringList{"Open", "Shut"}
+                                  << QStringList{"Farsi Planted \"Shut\" is missing",
+                                                 "Farsi Planted \"Close\" is obsolete"};
+    // Arabic leaves the direction out on purpose, missing or unfinished; no other table may.
+    const QStringList direction = {"Open", "QObject:direction"};
+    QTest::newRow("Arabic without direction") << direction << direction << direction << direction
+                                              << QStringList{"Open"} << none;
+    QTest::newRow("Arabic direction unfinished") << direction << direction << direction << direction
+                                                 << QStringList{"Open", "QObject:direction?"} << none;
+    QTest::newRow("Farsi without direction") << direction << direction << QStringList{"Open"} << direction
+                                             << QStringList{"Open"}
+                                             << QStringList{"Farsi QObject \"direction\" is missing"};
+}
+
+void TestTranslations::planted()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, english);
+    QFETCH(QStringList, farsi);
+    QFETCH(QStringList, kurdi);
+    QFETCH(QStringList, arabic);
+    QFETCH(QStringList, problems);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("src")));
+    QCOMPARE(writeSource(root.filePath(QStringLiteral("src/planted.cpp")), sources), QString());
+    const QList<QPair<QString, QStringList>> tables = {
+        {QStringLiteral("English"), english}, {QStringLiteral("Farsi"), farsi},
+        {QStringLiteral("Kurdi"), kurdi}, {QStringLiteral("Arabic"), arabic}};
+    const QStringList codes = {QStringLiteral("en"), QStringLiteral("fa_IR"), QStringLiteral("ku"), QStringLiteral("ar")};
+    for (int i = 0; i < tables.size(); ++i)
+        QCOMPARE(writeTable(root.filePath(tables[i].first + QStringLiteral(".ts")), codes[i], tables[i].second),
+                 QString());
+    QString error;
+    const QStringList found = tableProblems(root.filePath(QStringLiteral("src")), root.path(),
+                                            {QStringLiteral("Arabic QObject direction")}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(found, problems);
+}
+
+// The program's own sources and tables: every text in all four, finished where a reader
+// needs it, none left over. translations-update brings new texts in; their translations
+// are then written by hand.
+void TestTranslations::tablesInStep()
+{
+    QString error;
+    const QStringList found = tableProblems(QStringLiteral(CORVANTA_SOURCE_DIR), QStringLiteral(CORVANTA_TRANSLATIONS_DIR),
+                                            {QStringLiteral("Arabic QObject direction")}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)
