@@ -167,6 +167,10 @@
         <source>Error %1 while downloading from %2</source>
         <translation>حدث الخطأ %1 أثناء التنزيل من %2</translation>
     </message>
+    <message>
+        <source>direction</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SCourses</name>
@@ -458,7 +462,7 @@
         <translation>لم يرسل الخادم شيئًا آخر من هذا الملف بعد محاولات عديدة.</translation>
     </message>
     <message>
-        <source>The file does not match the publisher's copy.</source>
+        <source>The file does not match the publisher&apos;s copy.</source>
         <translation>هذا الملف لا يطابق نسخة الناشر.</translation>
     </message>
 </context>
@@ -540,7 +544,7 @@
         <translation>حذف الملف</translation>
     </message>
     <message>
-        <source>Checked: the same as the publisher's copy.</source>
+        <source>Checked: the same as the publisher&apos;s copy.</source>
         <translation>تم التحقق: مطابق لنسخة الناشر.</translation>
     </message>
 </context>

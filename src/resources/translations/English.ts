@@ -132,7 +132,7 @@
     </message>
     <message>
         <source>DL Unverified.</source>
-        <translation>This file does not match the publisher's copy, even after downloading it again. It will not be played; try again later or tell the publisher.</translation>
+        <translation>This file does not match the publisher&apos;s copy, even after downloading it again. It will not be played; try again later or tell the publisher.</translation>
     </message>
 </context>
 <context>
@@ -462,8 +462,8 @@
         <translation>The server sent nothing more of this file after many tries.</translation>
     </message>
     <message>
-        <source>The file does not match the publisher's copy.</source>
-        <translation>The file does not match the publisher's copy.</translation>
+        <source>The file does not match the publisher&apos;s copy.</source>
+        <translation>The file does not match the publisher&apos;s copy.</translation>
     </message>
 </context>
 <context>
@@ -544,8 +544,8 @@
         <translation>Delete File</translation>
     </message>
     <message>
-        <source>Checked: the same as the publisher's copy.</source>
-        <translation>Checked: the same as the publisher's copy.</translation>
+        <source>Checked: the same as the publisher&apos;s copy.</source>
+        <translation>Checked: the same as the publisher&apos;s copy.</translation>
     </message>
 </context>
 <context>

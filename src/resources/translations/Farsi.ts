@@ -462,7 +462,7 @@
         <translation>سرور پس از تلاش‌های بسیار چیزی از این فایل نفرستاد.</translation>
     </message>
     <message>
-        <source>The file does not match the publisher's copy.</source>
+        <source>The file does not match the publisher&apos;s copy.</source>
         <translation>این فایل با نسخهٔ ناشر یکسان نیست.</translation>
     </message>
 </context>
@@ -544,7 +544,7 @@
         <translation>حذف فایل</translation>
     </message>
     <message>
-        <source>Checked: the same as the publisher's copy.</source>
+        <source>Checked: the same as the publisher&apos;s copy.</source>
         <translation>بررسی شد: همانند نسخهٔ ناشر.</translation>
     </message>
 </context>

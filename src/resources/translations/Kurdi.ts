@@ -462,7 +462,7 @@
         <translation>ڕاژەکار دوای چەندین هەوڵ هیچی تری ئەم فایلەی نەنارد.</translation>
     </message>
     <message>
-        <source>The file does not match the publisher's copy.</source>
+        <source>The file does not match the publisher&apos;s copy.</source>
         <translation>ئەم فایلە لەگەڵ وەشانی بڵاوکەرەوە یەک ناگرێتەوە.</translation>
     </message>
 </context>
@@ -544,7 +544,7 @@
         <translation>سڕینەوەی فایل</translation>
     </message>
     <message>
-        <source>Checked: the same as the publisher's copy.</source>
+        <source>Checked: the same as the publisher&apos;s copy.</source>
         <translation>پشکنرا: وەک وەشانی بڵاوکەرەوە.</translation>
     </message>
 </context>
