@@ -6,6 +6,7 @@
 #include "app/CourseController.h"
 #include "app/PlaybackSession.h"
 #include "app/Win.h"
+#include "common/LogCapture.h"
 #include "common/MediaFixtures.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
@@ -207,6 +208,7 @@ void TestStoreFailures::callers()
     }
     if (caller != Caller::QueueRead)
         makeWin();
+    LogCapture log;
     Store::failStatements(failing);
     const int got = run(caller);
     // Reports that wait for the next turn of the event loop.
@@ -215,6 +217,15 @@ void TestStoreFailures::callers()
     Store::failStatements(QString());
     QCOMPARE(got, result);
     QCOMPARE(reports, reported);
+    // Each dialog is in the log once, with the error's type and the database's words; a
+    // failure nobody is shown leaves no warning.
+    const QVector<LogCapture::Line> logged = log.of(QStringLiteral("corvanta.store"));
+    QVERIFY2(logged.size() == reported, qPrintable(log.all()));
+    for (const LogCapture::Line &line : logged) {
+        QCOMPARE(line.type, QtWarningMsg);
+        QVERIFY2(line.text.startsWith(QLatin1String("database error 2 ")), qPrintable(line.text));
+        QVERIFY2(line.text.contains(failing), qPrintable(line.text));
+    }
 }
 
 int TestStoreFailures::run(Caller caller)

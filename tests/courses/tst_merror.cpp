@@ -1,4 +1,5 @@
 // The error overlay: every kind of its table and the edge cases of kinds outside it.
+#include "common/LogCapture.h"
 #include "courses/IconTable.h"
 #include "courses/MError.h"
 #include "store/Settings.h"
@@ -22,6 +23,8 @@ private slots:
     void buttonsSignal();
     void helpOpensAddress();
     void argumentsNotRefilled();
+    void logged_data();
+    void logged();
 };
 
 void TestMError::initTestCase()
@@ -192,6 +195,45 @@ void TestMError::argumentsNotRefilled()
     area.show();
     overlay.Show(14, 7, QStringLiteral("%2:/"));
     QCOMPARE(overlay.messageLabel()->text(), QStringLiteral("File Space %2:/ < 7."));
+}
+
+// Each card shown is one line of the log with its kind, its code and what it says; the news
+// of a new version is no failure, and hiding the card logs nothing.
+void TestMError::logged_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("file open") << 11 << 2 << QString() << int(QtWarningMsg) << "error card 11 (code 2): File Open 2.";
+    QTest::newRow("stage") << 602 << -1094995529 << QString() << int(QtWarningMsg)
+                           << "error card 602 (code -1094995529): App Play 602-1094995529.";
+    QTest::newRow("space") << 14 << 120 << "D:/" << int(QtWarningMsg) << "error card 14 (code 120): File Space D:/ < 120.";
+    QTest::newRow("caller's text") << 2 << 0 << "gone %2" << int(QtWarningMsg) << "error card 2 (code 0): gone %2";
+    QTest::newRow("server status") << 580 << 0 << QString() << int(QtWarningMsg) << "error card 580 (code 0): DL Unknown.";
+    QTest::newRow("new version") << 1 << 0 << QString() << int(QtInfoMsg) << "error card 1 (code 0): App UpNew.";
+    QTest::newRow("hidden") << 0 << 0 << QString() << -1 << QString();
+}
+
+void TestMError::logged()
+{
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(QString, line);
+    MError card;
+    LogCapture log(QStringLiteral("corvanta.app.info=true"));
+    card.Show(kind, code, text);
+    const QVector<LogCapture::Line> lines = log.of(QStringLiteral("corvanta.app"));
+    if (type < 0) {
+        QVERIFY2(lines.isEmpty(), qPrintable(log.all()));
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(int(lines[0].type), type);
+    QCOMPARE(lines[0].text, line);
 }
 
 QTEST_MAIN(TestMError)
