@@ -10,6 +10,7 @@
 #include "app/PlaybackSession.h"
 #include "app/Startup.h"
 #include "app/Win.h"
+#include "common/LogCapture.h"
 #include "common/MediaFixtures.h"
 #include "common/TestDownloadServer.h"
 #include "courses/CourseImport.h"
@@ -245,9 +246,23 @@ void TestAlteredLesson::streamed()
     QVERIFY(lesson->verifiedMark()->isHidden());
 
     // The altered lesson: fetched whole, refused, fetched whole once more, refused for good.
+    LogCapture log;
+    // What the program itself warned about: the media library's own lines aside.
+    auto warnings = [&log] {
+        QStringList found;
+        for (const LogCapture::Line &line : log.lines())
+            if (line.category.startsWith(QLatin1String("corvanta.")) && line.category != QLatin1String("corvanta.engine")
+                && (line.type == QtWarningMsg || line.type == QtCriticalMsg))
+                found << line.category + QStringLiteral(": ") + line.text;
+        return found;
+    };
     QTest::mouseClick(altered, Qt::LeftButton);
     MError *card = win.errorOverlay();
     QTRY_VERIFY_WITH_TIMEOUT(card->isVisible(), 60000);
+    // The refusal is in the log once, as the card shows it, not once per layer it crossed.
+    const QString refused = QStringLiteral("corvanta.app: error card 16 (code 0): ")
+                            + QCoreApplication::translate("MError", "DL Unverified.");
+    QCOMPARE(warnings(), QStringList{refused});
     QTRY_COMPARE_WITH_TIMEOUT(wholeAnswers(alteredHex) - before, 2, 5000);
     QCOMPARE(card->messageLabel()->text(), QCoreApplication::translate("MError", "DL Unverified."));
     QVERIFY(card->messageLabel()->text() != QLatin1String("DL Unverified."));
@@ -276,6 +291,7 @@ void TestAlteredLesson::streamed()
     QTest::mouseClick(card->retryButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(wholeAnswers(alteredHex) - before == 4 && card->isVisible(), 60000);
     QCOMPARE(card->messageLabel()->text(), QCoreApplication::translate("MError", "DL Unverified."));
+    QCOMPARE(warnings(), QStringList({refused, refused}));
 
     // The good lesson of the same course streams and plays.
     QTest::mouseClick(lesson, Qt::LeftButton);
