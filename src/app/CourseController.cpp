@@ -11,6 +11,7 @@
 #include "courses/WMedia.h"
 #include "downloads/SDownloads.h"
 #include "engine/audio/SoundDevice.h"
+#include "platform/Log.h"
 #include "player/WMain.h"
 #include "store/CourseRows.h"
 #include "store/HomeServer.h"
@@ -311,6 +312,7 @@ void CourseController::showVersionNotice(int kind)
     // Over an open item (a lesson playing, a text page, an exam's result) the news of a new
     // version comes as a dialog, so the item stays as the learner sees and hears it.
     if (kind == ErrorKind::NewVersion && m_current) {
+        qCInfo(logApp) << "a new version of the program is out (shown as a dialog)";
         auto *dialog = new WDialog(m_window);
         dialog->addButton(QCoreApplication::translate("MError", "App DL"),
                           [] { openExternal(QUrl(MError::newVersionAddress())); });
