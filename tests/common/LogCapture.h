@@ -4,10 +4,10 @@
 #pragma once
 
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QVector>
+
+#include <mutex>
 
 class LogCapture
 {
@@ -19,7 +19,7 @@ public:
 
     explicit LogCapture(const QString &rules = QString())
     {
-        QMutexLocker lock(&mutex());
+        std::lock_guard<std::mutex> lock(mutex());
         active() = this;
         if (!rules.isEmpty())
             QLoggingCategory::setFilterRules(rules);
@@ -29,13 +29,13 @@ public:
     {
         qInstallMessageHandler(m_previous);
         QLoggingCategory::setFilterRules(QString());
-        QMutexLocker lock(&mutex());
+        std::lock_guard<std::mutex> lock(mutex());
         active() = nullptr;
     }
 
     QVector<Line> lines() const
     {
-        QMutexLocker lock(&mutex());
+        std::lock_guard<std::mutex> lock(mutex());
         return m_lines;
     }
     // The lines of one category ("corvanta.store"), optionally of one type only.
@@ -57,14 +57,15 @@ public:
     }
     void clear()
     {
-        QMutexLocker lock(&mutex());
+        std::lock_guard<std::mutex> lock(mutex());
         m_lines.clear();
     }
 
 private:
-    static QMutex &mutex()
+    // A standard mutex: ThreadSanitizer sees its order (Qt 5's QMutex it cannot).
+    static std::mutex &mutex()
     {
-        static QMutex m;
+        static std::mutex m;
         return m;
     }
     static LogCapture *&active()
@@ -74,7 +75,7 @@ private:
     }
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
-        QMutexLocker lock(&mutex());
+        std::lock_guard<std::mutex> lock(mutex());
         if (LogCapture *capture = active())
             capture->m_lines.append({type, QString::fromLatin1(context.category ? context.category : ""), text});
     }
