@@ -17,6 +17,7 @@
 #include "store/HomeServer.h"
 #include "store/Outbox.h"
 #include "store/PassedExams.h"
+#include "widgets/MLoad.h"
 #include "widgets/WDialog.h"
 #include "widgets/WSide.h"
 
@@ -78,6 +79,18 @@ void CourseController::connectErrorOverlay()
         if (m_exam)
             OpenItem(m_exam);
     });
+
+    // The loading card of a download that keeps failing: the item opened again, as the error
+    // overlay's retry opens it, or stopped.
+    MLoad *loading = m_media->loading();
+    connect(loading, &MLoad::retryRequested, this, [this] {
+        WMedia *item = m_currentMedia;
+        if (!item)
+            return;
+        StopItem(true, false);
+        OpenItem(item);
+    });
+    connect(loading, &MLoad::closeRequested, this, [this] { StopItem(false, false); });
 }
 
 bool CourseController::ReportDbError(const QSqlError &error)

@@ -102,6 +102,7 @@ public:
     WExam *gateExam() const { return m_exam; }
 
 private:
+    // The error overlay's buttons and those of the loading card.
     void connectErrorOverlay();
     // The side bar shown again, and the media area told so.
     void revealSide();

@@ -73,6 +73,8 @@ void WMain::build()
     // Creation order is the stacking order, bottom first.
     m_image = new MImage(this);
     m_load = new MLoad(this);
+    // The title bar floats over the card's top, the side-bar toggle over its bottom.
+    m_load->setFloatingBars(WHead::barHeight, toggleRoom);
     for (int kind : {Exam, Text}) {
         m_overlays[kind] = new QFrame(this);
         m_overlays[kind]->hide();

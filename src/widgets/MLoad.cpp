@@ -4,7 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 #include "resources/BuildSettings.h"
 #include "widgets/UiContext.h"
@@ -16,30 +19,52 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // The card ignores its size hint so it takes up to 350 x 210 and stays centred.
-    auto *card = new QWidget(this);
-    card->setMaximumSize(350, 210);
-    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    outer->addWidget(card);
+    // The card ignores its size hint so it takes up to cardWidth and stays centred; its
+    // stretches keep the column in the middle of whatever height it gets.
+    m_card = new QWidget(this);
+    m_card->setMaximumWidth(cardWidth);
+    m_card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    outer->addWidget(m_card);
 
-    auto *column = new QVBoxLayout(card);
-    column->setSpacing(15);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->addStretch();
-    m_ring = new WLoad(card, 80, 9, 14, QColor(QString::fromLatin1(Build::accentColor)));
-    column->addWidget(m_ring, 0, Qt::AlignHCenter);
-    m_message = new QLabel(card);
+    m_column = new QVBoxLayout(m_card);
+    m_column->setSpacing(roomySpacing);
+    m_column->setContentsMargins(8, 8, 8, 8);
+    m_column->addStretch();
+    m_ring = new WLoad(m_card, 80, 9, 14, QColor(QString::fromLatin1(Build::accentColor)));
+    // The box keeps the ring's place while the ring shows and hides itself.
+    m_ringBox = new QWidget(m_card);
+    m_ringBox->setFixedSize(m_ring->size());
+    m_ring->setParent(m_ringBox);
+    m_column->addWidget(m_ringBox, 0, Qt::AlignHCenter);
+    m_message = new QLabel(m_card);
     m_message->setStyleSheet(QStringLiteral("font-size: 14px"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->hide();
-    column->addWidget(m_message);
-    m_help = new QPushButton(tr("Network Help"), card);
+    m_column->addWidget(m_message);
+
+    m_buttons = new QWidget(m_card);
+    auto *row = new QHBoxLayout(m_buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_retry = new QPushButton(tr("Retry"), m_buttons);
+    m_close = new QPushButton(tr("Close"), m_buttons);
+    for (QPushButton *button : {m_retry, m_close}) {
+        button->setCursor(Qt::PointingHandCursor);
+        row->addWidget(button);
+    }
+    m_retry->hide();
+    m_close->hide();
+    m_buttons->hide();
+    m_column->addWidget(m_buttons);
+    m_help = new QPushButton(tr("Network Help"), m_card);
     m_help->setCursor(Qt::PointingHandCursor);
     m_help->hide();
-    column->addWidget(m_help);
-    column->addStretch();
+    m_column->addWidget(m_help);
+    m_column->addStretch();
 
+    connect(m_retry, &QPushButton::clicked, this, &MLoad::retryRequested);
+    connect(m_close, &QPushButton::clicked, this, &MLoad::closeRequested);
     connect(m_help, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(helpUrl()); });
     QFrame::hide();
 }
@@ -86,8 +111,13 @@ void MLoad::setProgress(double x, const QString &text)
     m_dismissed = false;
     m_ring->setProgress(x);
     m_message->setText(breakable(text));
-    m_message->setVisible(!text.isEmpty());
-    m_help->setVisible(!text.isEmpty());
+    const bool failing = !text.isEmpty();
+    m_message->setVisible(failing);
+    m_buttons->setVisible(failing);
+    m_retry->setVisible(failing);
+    m_close->setVisible(failing);
+    m_help->setVisible(failing);
+    fitCard(size());
     show();
 }
 
@@ -98,4 +128,54 @@ void MLoad::dismiss()
     m_dismissed = true;
     m_ring->hideRing();
     QFrame::hide();
+}
+
+void MLoad::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitCard(event->size());
+}
+
+void MLoad::setFloatingBars(int top, int bottom)
+{
+    m_topBand = top;
+    m_bottomBand = bottom;
+    fitCard(size());
+}
+
+void MLoad::fitCard(QSize overlay)
+{
+    struct Arrangement {
+        bool ring;
+        int spacing;
+        bool clearOfBands;
+    };
+    // The ring alone always keeps its place; with a status text the text comes first.
+    static const Arrangement ringOnly[] = {
+        {true, roomySpacing, true},
+        {true, roomySpacing, false},
+    };
+    static const Arrangement withText[] = {
+        {true, roomySpacing, true},
+        {false, roomySpacing, true},
+        {false, tightSpacing, true},
+        {false, tightSpacing, false},
+    };
+    const bool text = !m_message->isHidden();
+    const Arrangement *begin = text ? std::begin(withText) : std::begin(ringOnly);
+    const Arrangement *end = text ? std::end(withText) : std::end(ringOnly);
+    const int width = qMin(overlay.width(), cardWidth);
+    for (const Arrangement *a = begin; a != end; ++a) {
+        m_ringBox->setHidden(!a->ring);
+        m_column->setSpacing(a->spacing);
+        const int top = a->clearOfBands ? m_topBand : 0;
+        const int bottom = a->clearOfBands ? m_bottomBand : 0;
+        m_column->setContentsMargins(8, 8 + top, 8, 8 + bottom);
+        m_column->invalidate();
+        // Without the wrapping text nothing in the column depends on the width.
+        const int needed = m_column->hasHeightForWidth() ? m_column->heightForWidth(width)
+                                                         : m_column->sizeHint().height();
+        if (needed <= overlay.height())
+            return;
+    }
 }

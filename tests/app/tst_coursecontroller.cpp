@@ -36,6 +36,7 @@
 #include "store/Outbox.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/MLoad.h"
 #include "widgets/WDialog.h"
 #include "widgets/WSide.h"
 
@@ -137,6 +138,8 @@ private slots:
     void focusPause();
     void queueWaitsForTheReader();
     void queueRunsAfterAFailedOpening();
+    void loadingCardButtons_data();
+    void loadingCardButtons();
 
 private:
     QString configValue(const QString &key);
@@ -768,6 +771,58 @@ void TestCourseController::queueRunsAfterAFailedOpening()
     QVERIFY(QDir(media->filePath(false)).removeRecursively());
     QVERIFY(openMedia());
     QVERIFY(rig->downloads->paused());
+}
+
+// The loading card of a download that keeps failing: Retry opens the item again as the error
+// overlay's retry does, Close stops it.
+void TestCourseController::loadingCardButtons_data()
+{
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("retry") << true;
+    QTest::newRow("close") << false;
+}
+
+void TestCourseController::loadingCardButtons()
+{
+    QFETCH(bool, retry);
+    CourseController *controller = rig->controller.get();
+    PlaybackSession *session = rig->session();
+    WContent *media = rig->row(mediaHex);
+    MLoad *card = rig->media->loading();
+    QVERIFY(openMedia());
+    rig->play(0, 9);
+    QSignalSpy reports(session->decoder(), &Decoder::Playing);
+
+    // As the stream reader reports its repeated failures.
+    emit session->decoder()->Loading(0, QStringLiteral("Error 99 while downloading from http://127.0.0.1:9/a1a2"));
+    QVERIFY(!card->isHidden());
+    QVERIFY(!card->retryButton()->isHidden());
+    QVERIFY(!card->closeButton()->isHidden());
+    QTest::mouseClick(retry ? card->retryButton() : card->closeButton(), Qt::LeftButton);
+
+    // Either way the first opening ended as a stop does: its position stored, the queue free.
+    QCOMPARE(ItemMetas::resumeSecond(QByteArray::fromHex(mediaHex)), 9);
+    if (retry) {
+        // The same item opens again: a new opening announces itself, the card waits anew.
+        QTRY_VERIFY(reports.contains(QVariantList{PlayingReport::OpeningStarts, false}));
+        QCOMPARE(controller->current(), media);
+        QCOMPARE(session->item(), qobject_cast<WMedia *>(media));
+        QVERIFY(media->isCurrent());
+        QVERIFY(!card->isHidden());
+        QVERIFY(card->message()->isHidden());
+        QVERIFY(card->retryButton()->isHidden());
+        QVERIFY(rig->downloads->paused());
+    } else {
+        QCOMPARE(controller->current(), nullptr);
+        QVERIFY(!session->item());
+        QVERIFY(!media->isCurrent());
+        QVERIFY(card->isHidden());
+        // The queue takes the file again once the stream reader has let it go.
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->downloads->paused(), 10000);
+        QVERIFY(controller->isCourseOpen());
+        QTest::qWait(200);
+        QVERIFY(!reports.contains(QVariantList{PlayingReport::OpeningStarts, false}));
+    }
 }
 
 QTEST_MAIN(TestCourseController)

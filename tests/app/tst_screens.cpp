@@ -4,6 +4,9 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTranslator>
 
 #include "app/Startup.h"
@@ -64,6 +67,8 @@ private slots:
     void initTestCase();
     void screens_data();
     void screens();
+    void stalledLoading_data();
+    void stalledLoading();
 
 private:
     void save(const QImage &image, const QString &name);
@@ -198,6 +203,95 @@ void TestScreens::screens()
     }
     QCoreApplication::removeTranslator(&translator);
     Settings::get().ltr = true;
+    UiContext::get().ltr = true;
+}
+
+// A download that keeps failing: its status line with a long address, the buttons to open
+// the item again or stop it, in windows down to the media area's smallest size.
+void TestScreens::stalledLoading_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("ring");
+    QTest::addColumn<bool>("clearOfBars"); // below the title bar, above the side-bar toggle
+    for (const char *language : {"English", "Farsi"}) {
+        QTest::addRow("%s large", language) << language << QSize(960, 540) << true << true;
+        QTest::addRow("%s beside the side bar", language) << language << QSize(547, 596) << true << true;
+        QTest::addRow("%s small", language) << language << QSize(400, 300) << false << true;
+        QTest::addRow("%s smallest", language) << language << QSize(250, 197) << false << false;
+    }
+}
+
+void TestScreens::stalledLoading()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QFETCH(bool, ring);
+    QFETCH(bool, clearOfBars);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translator);
+    UiContext::get().ltr = Startup::directionIsLtr();
+    Settings::get().vgpu = false;
+
+    WMain main;
+    main.setLayoutDirection(Qt::LeftToRight); // as in the window
+    main.build();
+    main.resize(size);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.onLoading(0);
+    const QString address = QStringLiteral("http://dl3.corvanta.example:8443/0a0b0c0d0e0f101112131415/"
+                                           "0a0b0c0d0e0f101112131415/4f5e6d7c8b9a0a1b2c3d4e5fL.tavrel");
+    const QString status = QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
+                               .arg(5)
+                               .arg(address);
+    main.onLoading(0.12, status);
+    QTest::qWait(100);
+    save(main.grab().toImage(), QStringLiteral("%1-stalled-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+
+    MLoad *load = main.loading();
+    QVERIFY(load->isVisible());
+    QCOMPARE(load->geometry(), QRect(QPoint(0, 0), size));
+    const bool english = language == QLatin1String("English");
+    QCOMPARE(load->retryButton()->text(), english ? QStringLiteral("Retry") : QStringLiteral("تلاش دوباره"));
+    QCOMPARE(load->closeButton()->text(), english ? QStringLiteral("Close") : QStringLiteral("بستن"));
+    QVERIFY(load->retryButton()->isVisible());
+    QVERIFY(load->closeButton()->isVisible());
+    QCOMPARE(load->ringBox()->isVisible(), ring);
+
+    // Each part in its own place inside the media area, none over another.
+    QList<QWidget *> parts{load->message(), load->retryButton(), load->closeButton(), load->helpButton()};
+    if (ring)
+        parts.prepend(load->ringBox());
+    const QRect area = clearOfBars ? main.rect().adjusted(0, WHead::barHeight, 0, -WMain::toggleRoom) : main.rect();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QRect a(parts[i]->mapTo(&main, QPoint(0, 0)), parts[i]->size());
+        QVERIFY2(area.contains(a), qPrintable(QStringLiteral("part %1 leaves its area").arg(i)));
+        for (int j = i + 1; j < parts.size(); ++j) {
+            const QRect b(parts[j]->mapTo(&main, QPoint(0, 0)), parts[j]->size());
+            QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("parts %1 and %2 overlap").arg(i).arg(j)));
+        }
+    }
+    // The whole status text fits inside its label, laid out as the label lays it out.
+    QLabel *label = load->message();
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(label->font());
+    QTextOption option(label->alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    doc.setPlainText(label->text());
+    doc.setTextWidth(label->contentsRect().width());
+    QVERIFY2(doc.size().height() <= label->contentsRect().height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(doc.size().height()).arg(label->contentsRect().height())));
+    QVERIFY2(doc.idealWidth() <= label->contentsRect().width(), qPrintable(QString::number(doc.idealWidth())));
+    // Every button's caption fits its button.
+    for (QPushButton *button : {load->retryButton(), load->closeButton(), load->helpButton()})
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->contentsRect().width(),
+                 qPrintable(button->text()));
+
+    QCoreApplication::removeTranslator(&translator);
     UiContext::get().ltr = true;
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTextDocument>
 
 #include "resources/BuildSettings.h"
@@ -61,6 +62,9 @@ private slots:
     void loadOverlay_data();
     void loadOverlay();
     void loadOverlaySecondDismiss();
+    void loadOverlayButtons();
+    void loadOverlayFits_data();
+    void loadOverlayFits();
     void loadOverlayWraps_data();
     void loadOverlayWraps();
     void loadHelpAddress();
@@ -220,11 +224,88 @@ void TestWidgets::loadOverlay()
     QCOMPARE(!load.ring()->isHidden(), shown);
     QCOMPARE(!load.message()->isHidden(), labelShown);
     QCOMPARE(!load.helpButton()->isHidden(), labelShown);
+    // A status text is a failing download: the card offers to open the item again or stop it.
+    QCOMPARE(!load.retryButton()->isHidden(), labelShown);
+    QCOMPARE(!load.closeButton()->isHidden(), labelShown);
     if (shown) {
         QCOMPARE(load.ring()->progress(), x);
         QCOMPARE(load.message()->text(), text);
     }
     QCOMPARE(load.helpButton()->text(), QStringLiteral("Network Help"));
+    QCOMPARE(load.retryButton()->text(), QStringLiteral("Retry"));
+    QCOMPARE(load.closeButton()->text(), QStringLiteral("Close"));
+}
+
+void TestWidgets::loadOverlayButtons()
+{
+    QWidget parent;
+    parent.resize(600, 400);
+    MLoad load(&parent);
+    load.setGeometry(parent.rect());
+    QSignalSpy retry(&load, &MLoad::retryRequested);
+    QSignalSpy close(&load, &MLoad::closeRequested);
+    load.setProgress(0, QStringLiteral("Error 5 while downloading from dl1"));
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QTest::mouseClick(load.retryButton(), Qt::LeftButton);
+    QCOMPARE(retry.count(), 1);
+    QCOMPARE(close.count(), 0);
+    QTest::mouseClick(load.closeButton(), Qt::LeftButton);
+    QCOMPARE(retry.count(), 1);
+    QCOMPARE(close.count(), 1);
+    // The download came back: the status goes and the buttons with it.
+    load.setProgress(0.4);
+    QVERIFY(load.retryButton()->isHidden());
+    QVERIFY(load.closeButton()->isHidden());
+    QVERIFY(load.message()->isHidden());
+}
+
+// However small the media area, the ring, the text and the buttons each keep their own
+// place, and the text fits its label.
+void TestWidgets::loadOverlayFits_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("large") << QSize(960, 540) << true;
+    QTest::newRow("medium") << QSize(480, 330) << true;
+    QTest::newRow("smallest media area") << QSize(250, 197) << false;
+    QTest::newRow("wide and low") << QSize(900, 197) << false;
+}
+
+void TestWidgets::loadOverlayFits()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, ring);
+    QWidget parent;
+    parent.resize(size);
+    MLoad load(&parent);
+    load.setGeometry(parent.rect());
+    const QString text = QStringLiteral("Error 5 while downloading from http://127.0.1.3:43210/"
+                                        "0a0b0c0d0e0f101112131415/0a0b0c0d0e0f101112131415L.tavrel");
+    load.setProgress(0.3, text);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QTRY_VERIFY(load.message()->isVisible());
+    QCOMPARE(!load.ringBox()->isHidden(), ring);
+    QList<QWidget *> parts{load.message(), load.retryButton()->parentWidget(), load.helpButton()};
+    if (ring)
+        parts.prepend(load.ringBox());
+    QWidget *card = load.card();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QRect a = parts[i]->geometry();
+        QVERIFY2(card->rect().contains(a), qPrintable(parts[i]->metaObject()->className()));
+        for (int j = i + 1; j < parts.size(); ++j)
+            QVERIFY2(!a.intersects(parts[j]->geometry()), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
+    QVERIFY(load.rect().contains(card->geometry()));
+    QLabel *label = load.message();
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+    // Growing back gives the ring its place again.
+    parent.resize(960, 540);
+    load.setGeometry(parent.rect());
+    QTRY_VERIFY(load.ringBox()->isVisible());
+    QVERIFY(!load.ringBox()->geometry().intersects(load.message()->geometry()));
 }
 
 void TestWidgets::loadOverlayWraps_data()

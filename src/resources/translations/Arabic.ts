@@ -152,6 +152,14 @@
         <source>Network Help</source>
         <translation>مساعدة الشبكة</translation>
     </message>
+    <message>
+        <source>Retry</source>
+        <translation>إعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -152,6 +152,14 @@
         <source>Network Help</source>
         <translation>Network Help</translation>
     </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

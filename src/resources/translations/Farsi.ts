@@ -152,6 +152,14 @@
         <source>Network Help</source>
         <translation>راهنمای شبکه</translation>
     </message>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -152,6 +152,14 @@
         <source>Network Help</source>
         <translation>ڕێنمایی تۆڕ</translation>
     </message>
+    <message>
+        <source>Retry</source>
+        <translation>هەوڵدانەوە</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>داخستن</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
