@@ -7,6 +7,7 @@
 #include "store/ItemMetas.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
+#include "widgets/UiContext.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -20,14 +21,17 @@
 
 #include <cmath>
 
-// The exam texts are Persian and fixed; only the two button captions are translated.
-static const QString serverErrorText = QStringLiteral("› ارتباط با سرور برقرار نشد.");
-static const QString timeUpText = QStringLiteral("› زمان آزمون پایان یافت.");
-static const QString failedText = QStringLiteral(
-    "<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>");
-static const QString passedText = QStringLiteral(
-    "<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>");
-static const QString countdownText = QStringLiteral("› شرکت مجدد در آزمون پس از: %1");
+// The result sits in a coloured block; the sentence itself comes from the table.
+static QString resultMarkup(const QString &color, const QString &sentence)
+{
+    return QStringLiteral("<div style='color:%1'>").arg(color) + sentence + QStringLiteral("</div>");
+}
+
+// Left-to-right or right-to-left mark, as the interface runs.
+static QChar interfaceMark()
+{
+    return directionMarkFor(UiContext::get().ltr);
+}
 
 static QByteArray twelve(QByteArray bytes)
 {
@@ -66,34 +70,35 @@ QString MExam::formatWait(qint64 left)
 QString MExam::retakeText(int wait)
 {
     if (wait <= 60)
-        return QStringLiteral("%1 دقیقه").arg(wait);
+        return tr("%n Minutes", nullptr, wait);
     if (wait <= 1440)
-        return QStringLiteral("%1 ساعت").arg(roundDiv(wait, 60));
-    return QStringLiteral("%1 روز").arg(roundDiv(wait, 1440));
+        return tr("%n Hours", nullptr, int(roundDiv(wait, 60)));
+    return tr("%n Days", nullptr, int(roundDiv(wait, 1440)));
 }
 
 QString MExam::rulesText(bool passed, bool preq, int mark, int time, int wait)
 {
     // Glyphs of the private-use area of the bold face: the rule icons.
+    const QString plain = QStringLiteral("<span style='white-space: nowrap'>");
+    auto span = [](const QString &opening, QChar glyph, const QString &text) {
+        return opening + glyph + QLatin1Char(' ') + text + QStringLiteral("</span>");
+    };
     QStringList spans;
     if (passed)
-        spans << QStringLiteral("<span style='white-space: nowrap; color: #098;'>") + QChar(0xE004)
-                     + QStringLiteral(" گذرانده شده</span>");
+        spans << span(QStringLiteral("<span style='white-space: nowrap; color: #098;'>"), QChar(0xE004),
+                      tr("Rule Passed"));
     if (preq)
-        spans << QStringLiteral("<span style='white-space: nowrap; color: #B05;'>") + QChar(0xE001)
-                     + QStringLiteral(" پیش نیاز مطالب بعدی</span>");
+        spans << span(QStringLiteral("<span style='white-space: nowrap; color: #B05;'>"), QChar(0xE001),
+                      tr("Rule Prerequisite"));
     if (mark != 0)
-        spans << QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE002)
-                     + QStringLiteral(" حداقل درصد صحیح: %1</span>").arg(mark);
+        spans << span(plain, QChar(0xE002), tr("Rule Mark %1").arg(mark));
     if (time > 0)
-        spans << QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE000)
-                     + QStringLiteral(" مدت آزمون: %1 دقیقه</span>").arg(time);
+        spans << span(plain, QChar(0xE000), tr("Rule Time %1").arg(tr("%n Minutes", nullptr, time)));
     if (wait > 0)
-        spans << QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE003)
-                     + QStringLiteral(" شرکت مجدد: %1</span>").arg(retakeText(wait));
+        spans << span(plain, QChar(0xE003), tr("Rule Retake %1").arg(retakeText(wait)));
     if (spans.isEmpty())
         return QString();
-    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") + QChar(0x200F)
+    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") + interfaceMark()
            + spans.join(QStringLiteral("     ")) + QStringLiteral("</div>");
 }
 
@@ -147,7 +152,8 @@ MExam::MExam(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    setLayoutDirection(Qt::RightToLeft);
+    // The exam reads in the interface's direction.
+    setLayoutDirection(UiContext::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
     m_clockLabel = new QLabel(QStringLiteral("00:00:00"), this);
@@ -311,8 +317,8 @@ void MExam::build()
         column->addWidget(l);
         return l;
     };
-    m_serverError = label("error", serverErrorText);
-    m_timeUp = label("error", timeUpText);
+    m_serverError = label("error", tr("Exam Server Error."));
+    m_timeUp = label("error", tr("Exam Time Up."));
     m_result = label("result", QString());
     m_result->setTextFormat(Qt::RichText);
     m_countdown = label("error", QString());
@@ -437,7 +443,7 @@ void MExam::Finish()
                       << (passedNow ? "passed" : "failed");
 
     if (!passedNow) {
-        m_result->setText(failedText.arg(correct).arg(shown));
+        m_result->setText(resultMarkup(QStringLiteral("#B05"), tr("Exam Failed %1 %2.").arg(correct).arg(shown)));
         if (!passedBefore && m_wait > 0) {
             storeFailure(now());
             Wait(qint64(m_wait) * 60);
@@ -447,7 +453,7 @@ void MExam::Finish()
     } else {
         if (!passedBefore)
             ItemMetas::clearExamFailure(m_id);
-        m_result->setText(passedText.arg(correct).arg(shown));
+        m_result->setText(resultMarkup(QStringLiteral("#098"), tr("Exam Passed %1 %2.").arg(correct).arg(shown)));
         // The review: the learner's choices, every correct option in green.
         m_box->setStyleSheet(QStringLiteral("#answer {color: #098}"));
         m_box->show();
@@ -482,7 +488,7 @@ void MExam::waitTick()
 {
     if (!m_waiting)
         return;
-    m_countdown->setText(countdownText.arg(formatWait(m_left)));
+    m_countdown->setText(tr("Exam Retake In %1").arg(formatWait(m_left)));
     --m_left;
     if (m_left <= 0) {
         m_waiting = false;

@@ -4,6 +4,7 @@
 #include "exams/LImage.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
+#include "widgets/UiContext.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -15,8 +16,6 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
-
-static const QChar rtlMark(0x200F);
 
 // Exactly 12 bytes, so the result message keeps its layout whatever "_id" held.
 static QByteArray twelve(QByteArray bytes)
@@ -49,9 +48,10 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
     column->setContentsMargins(0, 20, 0, 20);
     column->setSpacing(15);
 
-    // The exam reads right to left; a question or an option in English keeps its own order
-    // inside the isolate ("3. Which one?", not "?Which one .3").
-    m_text = new LRich(QStringLiteral("<div>") + rtlMark
+    // The exam reads in the interface's direction; a question or an option in another script
+    // keeps its own order inside the isolate ("3. Which one?", not "?Which one .3", in Farsi).
+    const QChar mark = directionMarkFor(UiContext::get().ltr);
+    m_text = new LRich(QStringLiteral("<div>") + mark
                            + isolated(QString::number(number) + QStringLiteral(". ") + Doc::stringAt(question, "desc"))
                            + QStringLiteral("</div>"),
                        folder, this);
@@ -84,7 +84,7 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
         radio->setFixedWidth(20);
         m_group->addButton(radio, k);
         line->addWidget(radio);
-        auto *label = new LRich(QStringLiteral("<div>") + rtlMark + isolated(Doc::toString(options.at(k)))
+        auto *label = new LRich(QStringLiteral("<div>") + mark + isolated(Doc::toString(options.at(k)))
                                     + QStringLiteral("</div>"),
                                 folder, row);
         label->setWordWrap(true);

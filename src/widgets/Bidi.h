@@ -12,3 +12,9 @@ inline QString isolated(const QString &name)
 {
     return QChar(0x2068) + name + QChar(0x2069); // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
 }
+
+// The mark that starts a line of the interface's own text in its direction.
+inline QChar directionMarkFor(bool ltr)
+{
+    return ltr ? QChar(0x200E) : QChar(0x200F); // LEFT-TO-RIGHT MARK, RIGHT-TO-LEFT MARK
+}

@@ -2,6 +2,7 @@
 // sheet, fonts and Farsi tables on the X display. With CORVANTA_SHOT_DIR set the
 // pictures are also written there.
 #include "exams/ExamFixture.h"
+#include "common/InterfaceLanguage.h"
 
 #include "app/Startup.h"
 #include "courses/CourseDoc.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTranslator>
@@ -65,6 +67,7 @@ class TestExamScreens : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void examInProgress_data();
     void examInProgress();
     void examResult();
     void textPage();
@@ -100,9 +103,24 @@ void TestExamScreens::save(const QImage &image, const QString &name)
         QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
-static QJsonObject shotExam(int time)
+static QJsonObject shotExam(int time, bool english = false)
 {
     QJsonArray items;
+    if (english) {
+        items.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("000000000000000000000001")},
+                                 {QStringLiteral("desc"), QStringLiteral("Which sampling rate is right for a 44 kHz sound?")},
+                                 {QStringLiteral("img"), QStringLiteral("chart.png")},
+                                 {QStringLiteral("opts"), QJsonArray{QStringLiteral("Twice the highest frequency"),
+                                                                     QStringLiteral("The highest frequency"),
+                                                                     QStringLiteral("Half the highest frequency"),
+                                                                     QStringLiteral("Any rate at all")}}});
+        items.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("000000000000000000000002")},
+                                 {QStringLiteral("desc"), QStringLiteral("What does the <b>fast</b> Fourier transform do?")},
+                                 {QStringLiteral("opts"), QJsonArray{QStringLiteral("It gives the frequencies"),
+                                                                     QStringLiteral("It makes the sound louder"),
+                                                                     QStringLiteral("It compresses the file")}}});
+    }
+    if (!english) {
     items.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("000000000000000000000001")},
                              {QStringLiteral("desc"), QStringLiteral("کدام نمونه‌برداری برای صدای ۴۴ کیلوهرتز درست است؟")},
                              {QStringLiteral("img"), QStringLiteral("chart.png")},
@@ -115,19 +133,43 @@ static QJsonObject shotExam(int time)
                              {QStringLiteral("opts"), QJsonArray{QStringLiteral("طیف بسامد را می‌دهد"),
                                                                  QStringLiteral("صدا را بلندتر می‌کند"),
                                                                  QStringLiteral("فایل را فشرده می‌کند")}}});
+    }
     const QJsonObject exam{{QStringLiteral("mark"), 60}, {QStringLiteral("time"), time}, {QStringLiteral("wait"), 90},
                            {QStringLiteral("preq"), 1},  {QStringLiteral("online"), 0}};
     return QJsonObject{{QStringLiteral("_id"), QStringLiteral("0a0b0c0d0e0f101112131415")},
                        {QStringLiteral("type"), QStringLiteral("exm")},
-                       {QStringLiteral("name"), QStringLiteral("آزمون پایانی فصل اول")},
+                       {QStringLiteral("name"), english ? QStringLiteral("Chapter One: Final Exam")
+                                                        : QStringLiteral("آزمون پایانی فصل اول")},
                        {QStringLiteral("stat"), 1},
                        {QStringLiteral("exam"), exam},
                        {QStringLiteral("items"), items}};
 }
 
+void TestExamScreens::examInProgress_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("Farsi") << "Farsi" << QStringLiteral("شروع آزمون") << QStringLiteral("مدت آزمون: 20 دقیقه");
+    QTest::newRow("English") << "English" << QStringLiteral("Start exam") << QStringLiteral("Time limit: 20 minutes");
+}
+
 void TestExamScreens::examInProgress()
 {
-    WExam row(3, shotExam(20), nullptr, nullptr, false, nullptr);
+    QFETCH(QString, language);
+    QFETCH(QString, start);
+    QFETCH(QString, rule);
+    const bool english = language == QLatin1String("English");
+    // The test's Farsi table gives way to the row's own for this test.
+    QCoreApplication::removeTranslator(&m_translator);
+    auto table = std::make_unique<InterfaceLanguage>(language);
+    QVERIFY(table->loaded);
+    const auto restore = qScopeGuard([this, &table] {
+        table.reset();
+        QCoreApplication::installTranslator(&m_translator);
+        UiContext::get().ltr = false;
+    });
+    WExam row(3, shotExam(20, english), nullptr, nullptr, false, nullptr);
     MExam overlay;
     // The bands the media area leaves for its title bar and side-bar toggle.
     overlay.setFloatingBars(WHead::barHeight, WMain::toggleRoom);
@@ -135,9 +177,10 @@ void TestExamScreens::examInProgress()
     overlay.resize(900, 600);
     overlay.Show(&row);
     QVERIFY(QTest::qWaitForWindowExposed(&overlay));
-    QCOMPARE(overlay.startButton()->caption()->text(), QStringLiteral("شروع آزمون"));
+    QCOMPARE(overlay.startButton()->caption()->text(), start);
+    QVERIFY(overlay.rulesLabel()->text().contains(rule));
     QTest::qWait(50);
-    save(overlay.grab().toImage(), QStringLiteral("exam-intro"));
+    save(overlay.grab().toImage(), QStringLiteral("exam-intro-") + language);
 
     emit overlay.startButton()->Clicked();
     overlay.questions().at(0)->group()->button(2)->click();
@@ -146,7 +189,18 @@ void TestExamScreens::examInProgress()
     QCOMPARE(overlay.clockLabel()->text(), QStringLiteral("00:18:46"));
     QTest::qWait(100);
     const QImage shot = overlay.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    save(shot, QStringLiteral("exam-progress"));
+    save(shot, QStringLiteral("exam-progress-") + language);
+
+    // Each option's button stands before its text, in the interface's direction.
+    for (WQuestion *question : overlay.questions()) {
+        for (QAbstractButton *radio : question->group()->buttons()) {
+            const QLabel *text = radio->parentWidget()->findChild<QLabel *>();
+            QVERIFY(text);
+            const int radioX = radio->mapTo(&overlay, QPoint(0, 0)).x();
+            const int textX = text->mapTo(&overlay, QPoint(0, 0)).x();
+            QVERIFY2(english ? radioX < textX : radioX > textX, qPrintable(text->text()));
+        }
+    }
 
     // White page; the clock floats in the bottom-left corner, grey over white.
     QCOMPARE(overlay.clockLabel()->geometry().topLeft(), QPoint(18, 600 - 47));

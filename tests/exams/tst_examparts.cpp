@@ -1,6 +1,7 @@
 // The exam overlay's parts: the question widget's shuffled grid, its picture, and the
 // start and end buttons.
 #include "common/BidiOrder.h"
+#include "common/InterfaceLanguage.h"
 #include "exams/BLoad.h"
 #include "exams/LImage.h"
 #include "exams/WQuestion.h"
@@ -53,6 +54,7 @@ private slots:
     void cellOrder();
     void grid_data();
     void grid();
+    void englishReadsAsWritten_data();
     void englishReadsAsWritten();
     void correctOptionMoves();
     void answerAndClear();
@@ -121,6 +123,8 @@ void TestExamParts::grid()
 {
     QFETCH(int, options);
     QFETCH(QVector<quint32>, draws);
+    const InterfaceLanguage farsi(QStringLiteral("Farsi"));
+    QVERIFY(farsi.loaded);
     const std::array<int, 4> cells = WQuestion::cellOrder(sequence(draws));
     WQuestion q(7, question(options), m_dir.path(), nullptr, sequence(draws));
     QCOMPARE(q.objectName(), QStringLiteral("question"));
@@ -157,10 +161,22 @@ void TestExamParts::grid()
     QCOMPARE(grid->count(), kept);
 }
 
-// The exam runs right to left; an English question keeps its number in front and its
-// question mark at its end, an English option its full stop.
+// The exam runs in the interface's direction; an English question keeps its number in front
+// and its question mark at its end, an English option its full stop, in Farsi too.
+void TestExamParts::englishReadsAsWritten_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QChar>("mark");
+    QTest::newRow("Farsi") << "Farsi" << QChar(0x200F);   // the line stays right to left
+    QTest::newRow("English") << "English" << QChar(0x200E); // the line runs left to right
+}
+
 void TestExamParts::englishReadsAsWritten()
 {
+    QFETCH(QString, language);
+    QFETCH(QChar, mark);
+    const InterfaceLanguage table(language);
+    QVERIFY(table.loaded);
     QJsonObject english = question(2);
     english.insert(QStringLiteral("desc"), QStringLiteral("Which one is <b>right</b>?"));
     english.insert(QStringLiteral("opts"), QJsonArray{QStringLiteral("Colour bars."), QStringLiteral("A tone.")});
@@ -171,7 +187,7 @@ void TestExamParts::englishReadsAsWritten()
     for (QLabel *label : labels) {
         QVERIFY(label);
         const QString text = richBlockText(label->text());
-        QVERIFY2(text.startsWith(QChar(0x200F)), qPrintable(text)); // the line stays right to left
+        QVERIFY2(text.startsWith(mark), qPrintable(text));
         int checked = 0;
         for (int i = 0; i + 1 < text.size(); ++i) {
             if (!text.at(i).isLetterOrNumber() && !text.at(i).isPunct())

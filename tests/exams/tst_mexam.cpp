@@ -1,10 +1,14 @@
 // The exam overlay: scoring and the pass mark, the attempt's clock, the retake wait kept
 // in metas, the online start check, what is handed to the main window and the layout.
+// The overlay's texts come from the translation tables: the Farsi table is installed for
+// every test, and the tests of the texts and the layout also run in the other languages.
 #include "ExamFixture.h"
+#include "common/InterfaceLanguage.h"
 
 #include "exams/BLoad.h"
 #include "exams/MExam.h"
 #include "exams/WQuestion.h"
+#include "resources/Resources.h"
 #include "store/Store.h"
 #include "widgets/WLoad.h"
 
@@ -74,25 +78,40 @@ private slots:
     void passedExamSkipsCheck();
     void reshowClearsAnswers();
     void otherExamReplacesContent();
+    void layout_data();
     void layout();
     void windowClicks();
+    void texts_data();
+    void texts();
 
 private:
+    // The interface's language for the rest of the test.
+    void useLanguage(const QString &language);
     void attach(MExam &overlay);
     static void answer(MExam &overlay, const QVector<int> &answers);
     static qint64 storedFailure(const QByteArray &id);
 
     QTemporaryDir *m_dir = nullptr;
     qint64 m_now = startTime;
+    std::unique_ptr<InterfaceLanguage> m_language;
 };
 
 void TestMExam::initTestCase()
 {
     qRegisterMetaType<WExam *>();
+    corvantaInitResources();
+}
+
+void TestMExam::useLanguage(const QString &language)
+{
+    m_language.reset();
+    m_language = std::make_unique<InterfaceLanguage>(language);
+    QVERIFY(m_language->loaded);
 }
 
 void TestMExam::init()
 {
+    useLanguage(QStringLiteral("Farsi"));
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     QVERIFY(Store::open(m_dir->path()));
@@ -101,6 +120,7 @@ void TestMExam::init()
 
 void TestMExam::cleanup()
 {
+    m_language.reset();
     Store::close();
     delete m_dir;
     m_dir = nullptr;
@@ -447,22 +467,40 @@ void TestMExam::formatWait()
 
 void TestMExam::retakeText_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<int>("wait");
     QTest::addColumn<QString>("text");
-    QTest::newRow("30 minutes") << 30 << QStringLiteral("30 دقیقه");
-    QTest::newRow("60 minutes") << 60 << QStringLiteral("60 دقیقه");
-    QTest::newRow("61 minutes") << 61 << QStringLiteral("1 ساعت");
-    QTest::newRow("90 minutes") << 90 << QStringLiteral("2 ساعت");
-    QTest::newRow("150 minutes") << 150 << QStringLiteral("3 ساعت");
-    QTest::newRow("a day") << 1440 << QStringLiteral("24 ساعت");
-    QTest::newRow("2000 minutes") << 2000 << QStringLiteral("1 روز");
-    QTest::newRow("a day and a half") << 2160 << QStringLiteral("2 روز");
+    QTest::newRow("30 minutes") << "Farsi" << 30 << QStringLiteral("30 دقیقه");
+    QTest::newRow("60 minutes") << "Farsi" << 60 << QStringLiteral("60 دقیقه");
+    QTest::newRow("61 minutes") << "Farsi" << 61 << QStringLiteral("1 ساعت");
+    QTest::newRow("90 minutes") << "Farsi" << 90 << QStringLiteral("2 ساعت");
+    QTest::newRow("150 minutes") << "Farsi" << 150 << QStringLiteral("3 ساعت");
+    QTest::newRow("a day") << "Farsi" << 1440 << QStringLiteral("24 ساعت");
+    QTest::newRow("2000 minutes") << "Farsi" << 2000 << QStringLiteral("1 روز");
+    QTest::newRow("a day and a half") << "Farsi" << 2160 << QStringLiteral("2 روز");
+    // English counts one and more.
+    QTest::newRow("en a minute") << "English" << 1 << QStringLiteral("1 minute");
+    QTest::newRow("en 60 minutes") << "English" << 60 << QStringLiteral("60 minutes");
+    QTest::newRow("en 61 minutes") << "English" << 61 << QStringLiteral("1 hour");
+    QTest::newRow("en 90 minutes") << "English" << 90 << QStringLiteral("2 hours");
+    QTest::newRow("en 2000 minutes") << "English" << 2000 << QStringLiteral("1 day");
+    QTest::newRow("en a day and a half") << "English" << 2160 << QStringLiteral("2 days");
+    // Arabic has a form for two, one for three to ten and one for eleven and more.
+    QTest::newRow("ar two minutes") << "Arabic" << 2 << QStringLiteral("2 دقيقتان");
+    QTest::newRow("ar five minutes") << "Arabic" << 5 << QStringLiteral("5 دقائق");
+    QTest::newRow("ar 45 minutes") << "Arabic" << 45 << QStringLiteral("45 دقيقة");
+    QTest::newRow("ar 150 minutes") << "Arabic" << 150 << QStringLiteral("3 ساعات");
+    QTest::newRow("ar 20 days") << "Arabic" << 20 * 1440 << QStringLiteral("20 يومًا");
+    QTest::newRow("ckb 30 minutes") << "Kurdi" << 30 << QStringLiteral("30 خولەک");
+    QTest::newRow("ckb 2 days") << "Kurdi" << 2880 << QStringLiteral("2 ڕۆژ");
 }
 
 void TestMExam::retakeText()
 {
+    QFETCH(QString, language);
     QFETCH(int, wait);
     QFETCH(QString, text);
+    useLanguage(language);
     QCOMPARE(MExam::retakeText(wait), text);
 }
 
@@ -520,18 +558,45 @@ void TestMExam::rules_data()
     QTest::addColumn<int>("wait");
     QTest::addColumn<QString>("glyphs");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("none") << false << false << 0 << 0 << 0 << QString() << QStringList();
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QChar>("direction"); // the mark that starts the line
+    const QChar rtl(0x200F), ltr(0x200E);
+    QTest::newRow("none") << false << false << 0 << 0 << 0 << QString() << QStringList() << "Farsi" << rtl;
     QTest::newRow("all, in order") << true << true << 70 << 20 << 90 << QStringLiteral("\uE004\uE001\uE002\uE000\uE003")
                                    << QStringList{QStringLiteral("گذرانده شده"), QStringLiteral("پیش نیاز مطالب بعدی"),
                                                   QStringLiteral("حداقل درصد صحیح: 70"),
                                                   QStringLiteral("مدت آزمون: 20 دقیقه"),
-                                                  QStringLiteral("شرکت مجدد: 2 ساعت")};
+                                                  QStringLiteral("شرکت مجدد: 2 ساعت")}
+                                   << "Farsi" << rtl;
     QTest::newRow("mark only") << false << false << 50 << 0 << 0 << QStringLiteral("\uE002")
-                               << QStringList{QStringLiteral("حداقل درصد صحیح: 50")};
+                               << QStringList{QStringLiteral("حداقل درصد صحیح: 50")} << "Farsi" << rtl;
     QTest::newRow("time and wait") << false << false << 0 << 5 << 2000 << QStringLiteral("\uE000\uE003")
-                                   << QStringList{QStringLiteral("مدت آزمون: 5 دقیقه"), QStringLiteral("شرکت مجدد: 1 روز")};
+                                   << QStringList{QStringLiteral("مدت آزمون: 5 دقیقه"), QStringLiteral("شرکت مجدد: 1 روز")}
+                                   << "Farsi" << rtl;
     // Below zero they are no rules at all.
-    QTest::newRow("negative time and wait") << false << false << 0 << -5 << -10 << QString() << QStringList();
+    QTest::newRow("negative time and wait") << false << false << 0 << -5 << -10 << QString() << QStringList()
+                                            << "Farsi" << rtl;
+    QTest::newRow("en all, in order") << true << true << 70 << 20 << 90
+                                      << QStringLiteral("\uE004\uE001\uE002\uE000\uE003")
+                                      << QStringList{QStringLiteral("\uE004 Passed</span>"),
+                                                     QStringLiteral("\uE001 Required for the following items</span>"),
+                                                     QStringLiteral("\uE002 Pass mark: 70%</span>"),
+                                                     QStringLiteral("\uE000 Time limit: 20 minutes</span>"),
+                                                     QStringLiteral("\uE003 Retake after: 2 hours</span>")}
+                                      << "English" << ltr;
+    QTest::newRow("en one minute, one day") << false << false << 0 << 1 << 1440 * 3 / 2 - 1
+                                            << QStringLiteral("\uE000\uE003")
+                                            << QStringList{QStringLiteral("Time limit: 1 minute"),
+                                                           QStringLiteral("Retake after: 1 day")}
+                                            << "English" << ltr;
+    QTest::newRow("ckb mark and time") << false << false << 60 << 15 << 0 << QStringLiteral("\uE002\uE000")
+                                       << QStringList{QStringLiteral("کەمترین ڕێژەی وەڵامی ڕاست: 60%"),
+                                                      QStringLiteral("ماوەی تاقیکردنەوە: 15 خولەک")}
+                                       << "Kurdi" << rtl;
+    QTest::newRow("ar passed and wait") << true << false << 0 << 0 << 10 << QStringLiteral("\uE004\uE003")
+                                        << QStringList{QStringLiteral("تم اجتيازه"),
+                                                       QStringLiteral("إعادة الاختبار بعد: 10 دقائق")}
+                                        << "Arabic" << rtl;
 }
 
 void TestMExam::rules()
@@ -543,6 +608,9 @@ void TestMExam::rules()
     QFETCH(int, wait);
     QFETCH(QString, glyphs);
     QFETCH(QStringList, texts);
+    QFETCH(QString, language);
+    QFETCH(QChar, direction);
+    useLanguage(language);
 
     const QString html = MExam::rulesText(passed, preq, mark, time, wait);
     if (glyphs.isEmpty()) {
@@ -550,7 +618,7 @@ void TestMExam::rules()
         return;
     }
     QVERIFY(html.startsWith(QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>")
-                            + QChar(0x200F) + QStringLiteral("<span")));
+                            + direction + QStringLiteral("<span")));
     QVERIFY(html.endsWith(QStringLiteral("</span></div>")));
     QString found;
     for (QChar c : html)
@@ -1060,8 +1128,32 @@ void TestMExam::otherExamReplacesContent()
     QVERIFY(oldTimer.isNull());
 }
 
+void TestMExam::layout_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QChar>("mark");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("Farsi") << "Farsi" << Qt::RightToLeft << QChar(0x200F) << QStringLiteral("شروع آزمون")
+                           << QStringLiteral("پایان آزمون");
+    QTest::newRow("English") << "English" << Qt::LeftToRight << QChar(0x200E) << QStringLiteral("Start exam")
+                             << QStringLiteral("End exam");
+    QTest::newRow("Kurdi") << "Kurdi" << Qt::RightToLeft << QChar(0x200F) << QStringLiteral("دەستپێکردنی تاقیکردنەوە")
+                           << QStringLiteral("کۆتاییهێنان بە تاقیکردنەوە");
+    // The Arabic table's missing direction entry runs the interface right to left.
+    QTest::newRow("Arabic") << "Arabic" << Qt::RightToLeft << QChar(0x200F) << QStringLiteral("بدء الاختبار")
+                            << QStringLiteral("إنهاء الاختبار");
+}
+
 void TestMExam::layout()
 {
+    QFETCH(QString, language);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QChar, mark);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    useLanguage(language);
     ExamShape shape;
     shape.questions = 3;
     shape.optionCounts = {4, 3, 1};
@@ -1071,7 +1163,8 @@ void TestMExam::layout()
     overlay.Folder(QStringLiteral("/course/data"));
     QCOMPARE(overlay.folder(), QStringLiteral("/course/data"));
     overlay.Show(row.get());
-    QCOMPARE(overlay.layoutDirection(), Qt::RightToLeft);
+    // The exam reads in the interface's direction.
+    QCOMPARE(overlay.layoutDirection(), direction);
     QCOMPARE(overlay.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(overlay.widgetResizable());
     QCOMPARE(overlay.clockLabel()->objectName(), QStringLiteral("timer"));
@@ -1091,14 +1184,15 @@ void TestMExam::layout()
     for (int i = 0; i < questions.size(); ++i) {
         QCOMPARE(questions.at(i)->id().toHex(), questionId(i).toLatin1());
         QVERIFY(questions.at(i)->textLabel()->text().contains(QStringLiteral("%1. Question").arg(i + 1)));
+        QVERIFY(questions.at(i)->textLabel()->text().startsWith(QStringLiteral("<div>") + mark));
         QCOMPARE(questions.at(i)->group()->buttons().size(), shape.optionCounts.at(i));
     }
     QCOMPARE(overlay.serverErrorLabel()->objectName(), QStringLiteral("error"));
     QCOMPARE(overlay.timeUpLabel()->objectName(), QStringLiteral("error"));
     QCOMPARE(overlay.countdownLabel()->objectName(), QStringLiteral("error"));
     QCOMPARE(overlay.resultLabel()->objectName(), QStringLiteral("result"));
-    QCOMPARE(overlay.startButton()->caption()->text(), QStringLiteral("Start Exam"));
-    QCOMPARE(overlay.endButton()->caption()->text(), QStringLiteral("End Exam"));
+    QCOMPARE(overlay.startButton()->caption()->text(), start);
+    QCOMPARE(overlay.endButton()->caption()->text(), end);
 
     // An exam without questions can still be taken, and passes.
     auto empty = examRow(ExamShape{0, 80, 0, 0, 0, 0, {}}, false, QStringLiteral("ffffffffffffffffffffffff"));
@@ -1143,6 +1237,88 @@ void TestMExam::windowClicks()
     QTRY_VERIFY(!row->active);
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.at(0).at(1).toByteArray().at(12), char(1));
+}
+
+// Every text of the overlay in each table: the Farsi table keeps the exam's Persian texts
+// as they always were, the other tables have their own.
+void TestMExam::texts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("serverError");
+    QTest::addColumn<QString>("timeUp");
+    QTest::addColumn<QString>("failed");   // 1 of 2 correct
+    QTest::addColumn<QString>("passed");   // 2 of 2 correct
+    QTest::addColumn<QString>("countdown"); // 90 minutes to wait
+    QTest::newRow("Farsi") << "Farsi" << QStringLiteral("› ارتباط با سرور برقرار نشد.")
+                           << QStringLiteral("› زمان آزمون پایان یافت.")
+                           << QStringLiteral("<div style='color:#B05'>› پاسخ صحیح به 1 از 2 سوال، حداقل نمره کسب نشد.</div>")
+                           << QStringLiteral("<div style='color:#098'>› پاسخ صحیح به 2 از 2 سوال، حداقل نمره کسب شد.</div>")
+                           << QStringLiteral("› شرکت مجدد در آزمون پس از: 1:30:0");
+    QTest::newRow("English") << "English" << QStringLiteral("› Could not connect to the server.")
+                             << QStringLiteral("› The exam time is over.")
+                             << QStringLiteral("<div style='color:#B05'>› Correct answers: 1 of 2. The pass mark was not reached.</div>")
+                             << QStringLiteral("<div style='color:#098'>› Correct answers: 2 of 2. The pass mark was reached.</div>")
+                             << QStringLiteral("› You can take the exam again in: 1:30:0");
+    QTest::newRow("Kurdi") << "Kurdi" << QStringLiteral("› پەیوەندی بە ڕاژەکارەوە نەکرا.")
+                           << QStringLiteral("› کاتی تاقیکردنەوە تەواو بوو.")
+                           << QStringLiteral("<div style='color:#B05'>› وەڵامی ڕاست: 1 لە 2. کەمترین نمرە بەدەست نەهات.</div>")
+                           << QStringLiteral("<div style='color:#098'>› وەڵامی ڕاست: 2 لە 2. کەمترین نمرە بەدەست هات.</div>")
+                           << QStringLiteral("› دووبارە بەشداریکردن لە تاقیکردنەوە دوای: 1:30:0");
+    QTest::newRow("Arabic") << "Arabic" << QStringLiteral("› تعذّر الاتصال بالخادم.")
+                            << QStringLiteral("› انتهى وقت الاختبار.")
+                            << QStringLiteral("<div style='color:#B05'>› الإجابات الصحيحة: 1 من 2. لم تبلغ الحد الأدنى للنجاح.</div>")
+                            << QStringLiteral("<div style='color:#098'>› الإجابات الصحيحة: 2 من 2. بلغت الحد الأدنى للنجاح.</div>")
+                            << QStringLiteral("› يمكنك إعادة الاختبار بعد: 1:30:0");
+}
+
+void TestMExam::texts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, serverError);
+    QFETCH(QString, timeUp);
+    QFETCH(QString, failed);
+    QFETCH(QString, passed);
+    QFETCH(QString, countdown);
+    useLanguage(language);
+
+    // An online exam whose check fails once, then a failed attempt with a retake wait.
+    ExamShape shape;
+    shape.questions = 2;
+    shape.mark = 100;
+    shape.wait = 90;
+    shape.online = 1;
+    auto row = examRow(shape);
+    MExam overlay;
+    attach(overlay);
+    int checks = 0;
+    overlay.setStartCheck([&](const QByteArray &, MExam::CheckDone done) { done(++checks == 1 ? 99 : 0, 0); });
+    overlay.Show(row.get());
+    emit overlay.startButton()->Clicked();
+    QVERIFY(overlay.serverErrorLabel()->isVisible());
+    QCOMPARE(overlay.serverErrorLabel()->text(), serverError);
+    emit overlay.startButton()->Clicked();
+    QVERIFY(row->active);
+    answer(overlay, {0, 1});
+    emit overlay.endButton()->Clicked();
+    QCOMPARE(overlay.resultLabel()->text(), failed);
+    QVERIFY(overlay.countdownLabel()->isVisible());
+    QCOMPARE(overlay.countdownLabel()->text(), countdown);
+
+    // A timed exam that runs out, answered well enough to pass.
+    ExamShape timed;
+    timed.questions = 2;
+    timed.mark = 100;
+    timed.time = 1;
+    auto other = examRow(timed, false, QStringLiteral("ffffffffffffffffffffffff"));
+    overlay.Show(other.get());
+    emit overlay.startButton()->Clicked();
+    answer(overlay, {0, 0});
+    for (int i = 0; i < 61; ++i)
+        overlay.clockTick();
+    QVERIFY(!other->active);
+    QVERIFY(overlay.timeUpLabel()->isVisible());
+    QCOMPARE(overlay.timeUpLabel()->text(), timeUp);
+    QCOMPARE(overlay.resultLabel()->text(), passed);
 }
 
 QTEST_MAIN(TestMExam)

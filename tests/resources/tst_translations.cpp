@@ -49,7 +49,8 @@ QList<Entry> readTs(const QString &path, QString *error)
         else if (xml.name() == QLatin1String("translation")) {
             entry.context = context;
             entry.type = xml.attributes().value(QLatin1String("type")).toString();
-            entry.text = xml.readElementText();
+            // A text with plural forms holds them as child elements; all of them are read.
+            entry.text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             entries.append(entry);
         }
     }

@@ -145,6 +145,79 @@
         <source>Start Exam</source>
         <translation>بدء الاختبار</translation>
     </message>
+    <message>
+        <source>Exam Server Error.</source>
+        <translation>› تعذّر الاتصال بالخادم.</translation>
+    </message>
+    <message>
+        <source>Exam Time Up.</source>
+        <translation>› انتهى وقت الاختبار.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>› الإجابات الصحيحة: %1 من %2. لم تبلغ الحد الأدنى للنجاح.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>› الإجابات الصحيحة: %1 من %2. بلغت الحد الأدنى للنجاح.</translation>
+    </message>
+    <message>
+        <source>Exam Retake In %1</source>
+        <translation>› يمكنك إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message>
+        <source>Rule Passed</source>
+        <translation>تم اجتيازه</translation>
+    </message>
+    <message>
+        <source>Rule Prerequisite</source>
+        <translation>مطلوب للمواد التالية</translation>
+    </message>
+    <message>
+        <source>Rule Mark %1</source>
+        <translation>الحد الأدنى للإجابات الصحيحة: %1%</translation>
+    </message>
+    <message>
+        <source>Rule Time %1</source>
+        <translation>مدة الاختبار: %1</translation>
+    </message>
+    <message>
+        <source>Rule Retake %1</source>
+        <translation>إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقتان</numerusform>
+            <numerusform>%n دقائق</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعتان</numerusform>
+            <numerusform>%n ساعات</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يومان</numerusform>
+            <numerusform>%n أيام</numerusform>
+            <numerusform>%n يومًا</numerusform>
+            <numerusform>%n يوم</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

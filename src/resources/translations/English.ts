@@ -145,6 +145,67 @@
         <source>Start Exam</source>
         <translation>Start exam</translation>
     </message>
+    <message>
+        <source>Exam Server Error.</source>
+        <translation>› Could not connect to the server.</translation>
+    </message>
+    <message>
+        <source>Exam Time Up.</source>
+        <translation>› The exam time is over.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>› Correct answers: %1 of %2. The pass mark was not reached.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>› Correct answers: %1 of %2. The pass mark was reached.</translation>
+    </message>
+    <message>
+        <source>Exam Retake In %1</source>
+        <translation>› You can take the exam again in: %1</translation>
+    </message>
+    <message>
+        <source>Rule Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Rule Prerequisite</source>
+        <translation>Required for the following items</translation>
+    </message>
+    <message>
+        <source>Rule Mark %1</source>
+        <translation>Pass mark: %1%</translation>
+    </message>
+    <message>
+        <source>Rule Time %1</source>
+        <translation>Time limit: %1</translation>
+    </message>
+    <message>
+        <source>Rule Retake %1</source>
+        <translation>Retake after: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -145,6 +145,64 @@
         <source>Start Exam</source>
         <translation>شروع آزمون</translation>
     </message>
+    <message>
+        <source>Exam Server Error.</source>
+        <translation>› ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>Exam Time Up.</source>
+        <translation>› زمان آزمون پایان یافت.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+    </message>
+    <message>
+        <source>Exam Retake In %1</source>
+        <translation>› شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
+    <message>
+        <source>Rule Passed</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Rule Prerequisite</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>Rule Mark %1</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message>
+        <source>Rule Time %1</source>
+        <translation>مدت آزمون: %1</translation>
+    </message>
+    <message>
+        <source>Rule Retake %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n ساعت</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n روز</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -145,6 +145,67 @@
         <source>Start Exam</source>
         <translation>دەستپێکردنی تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>Exam Server Error.</source>
+        <translation>› پەیوەندی بە ڕاژەکارەوە نەکرا.</translation>
+    </message>
+    <message>
+        <source>Exam Time Up.</source>
+        <translation>› کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>› وەڵامی ڕاست: %1 لە %2. کەمترین نمرە بەدەست نەهات.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>› وەڵامی ڕاست: %1 لە %2. کەمترین نمرە بەدەست هات.</translation>
+    </message>
+    <message>
+        <source>Exam Retake In %1</source>
+        <translation>› دووبارە بەشداریکردن لە تاقیکردنەوە دوای: %1</translation>
+    </message>
+    <message>
+        <source>Rule Passed</source>
+        <translation>دەرچوو</translation>
+    </message>
+    <message>
+        <source>Rule Prerequisite</source>
+        <translation>پێویستە بۆ بابەتەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Rule Mark %1</source>
+        <translation>کەمترین ڕێژەی وەڵامی ڕاست: %1%</translation>
+    </message>
+    <message>
+        <source>Rule Time %1</source>
+        <translation>ماوەی تاقیکردنەوە: %1</translation>
+    </message>
+    <message>
+        <source>Rule Retake %1</source>
+        <translation>دووبارە بەشداریکردن: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n خولەک</numerusform>
+            <numerusform>%n خولەک</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n کاتژمێر</numerusform>
+            <numerusform>%n کاتژمێر</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n ڕۆژ</numerusform>
+            <numerusform>%n ڕۆژ</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>
