@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "resources/Codes.h"
 #include "store/Settings.h"
+#include "widgets/Accessible.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -62,6 +63,9 @@ MError::MError(QWidget *parent)
     footLayout->addWidget(strip);
     column->addWidget(m_foot);
     column->addStretch();
+
+    // Readers announce the card as an alert when it shows, by its message.
+    Accessible::setRole(this, QAccessible::AlertMessage);
 
     connect(m_retry, &QPushButton::clicked, this, &MError::retry);
     connect(m_redownload, &QPushButton::clicked, this, &MError::redownload);
@@ -162,6 +166,7 @@ void MError::present(const QString &message, int buttons, const QString &helpLab
 {
     m_foot->setVisible(buttons != 0 || !helpLabel.isEmpty());
     m_message->setText(message);
+    setAccessibleName(Accessible::plainText(message));
     m_retry->setVisible(buttons & Retry);
     m_redownload->setVisible(buttons & Redownload);
     m_exam->setVisible(buttons & Exam);

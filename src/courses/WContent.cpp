@@ -5,6 +5,7 @@
 #include "courses/IconTable.h"
 #include "courses/WSegment.h"
 #include "resources/BuildSettings.h"
+#include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
 
@@ -106,6 +107,24 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
         m_desc->hide();
         column->addWidget(m_desc);
     }
+    describe(Doc::stringAt(element, "type"), QString::number(number) + QStringLiteral(". ") + name);
+}
+
+void WContent::describe(const QString &type, const QString &title)
+{
+    // A reader says "3. Sampling, button, Video, 5:30".
+    Accessible::markClickable(this);
+    setAccessibleName(Accessible::plainText(title));
+    QString kind;
+    if (type == QLatin1String("vid"))
+        kind = tr("Video");
+    else if (type == QLatin1String("aud"))
+        kind = tr("Audio");
+    else if (type == QLatin1String("exm"))
+        kind = tr("Exam");
+    else
+        kind = tr("Text");
+    setAccessibleDescription(m_time ? tr("Row Description %1 %2").arg(kind, m_time->text()) : kind);
 }
 
 void WContent::SetCurrent(bool on)

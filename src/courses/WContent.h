@@ -74,6 +74,10 @@ protected:
     CourseHost *host;
 
 private:
+    // The row's name and description for screen readers: its numbered title, its kind and
+    // duration.
+    void describe(const QString &type, const QString &title);
+
     QLabel *m_title = nullptr;
     QLabel *m_time = nullptr;
     QLabel *m_icon = nullptr;

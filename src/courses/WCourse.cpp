@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "store/CourseRows.h"
 #include "store/Settings.h"
+#include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
 #include "widgets/WDialog.h"
@@ -59,6 +60,11 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     descLabel->setContentsMargins(0, 0, 0, 0);
     column->addWidget(descLabel);
+
+    // A reader says the course's name and then its description.
+    Accessible::markClickable(this);
+    setAccessibleName(Accessible::plainText(name));
+    setAccessibleDescription(Accessible::plainText(desc));
 }
 
 QString WCourse::descMarkup(const QString &desc)

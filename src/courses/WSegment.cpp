@@ -3,6 +3,7 @@
 #include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
 #include "resources/BuildSettings.h"
+#include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
 
@@ -34,10 +35,15 @@ WSegHead::WSegHead(const QString &name, WSegment *segment)
     arrowOpacity->setOpacity(1);
     arrow->setGraphicsEffect(arrowOpacity);
     row->addWidget(arrow);
+    // A reader says "Basics, button, Section, collapsed".
+    Accessible::markClickable(this);
+    setAccessibleName(Accessible::plainText(name));
+    setAccessibleDescription(tr("Section"));
 }
 
 void WSegHead::SetArrow(bool expanded)
 {
+    Accessible::setExpanded(this, expanded);
     arrow->setPixmap(iconTable().value(QLatin1String(expanded ? "d" : "u") + QLatin1String(Build::iconVariant)));
 }
 

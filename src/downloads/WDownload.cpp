@@ -9,6 +9,7 @@
 #include "engine/MediaItem.h"
 #include "platform/Log.h"
 #include "resources/Codes.h"
+#include "widgets/Accessible.h"
 #include "widgets/BButton.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
@@ -36,6 +37,26 @@ WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const
 
     m_percent = new QLabel(this);
     row->addWidget(m_percent);
+
+    // A reader says "Lesson 3, list item, 42%" and names the delete button's file.
+    Accessible::setRole(this, QAccessible::ListItem);
+    setAccessibleName(Accessible::plainText(name));
+    m_delete->setAccessibleDescription(accessibleName());
+    describe();
+}
+
+void WDownload::describe()
+{
+    QStringList parts;
+    if (m_spinner && m_spinner->animating())
+        parts << tr("Downloading");
+    else if (m_percent->text().isEmpty())
+        parts << tr("Waiting");
+    if (!m_percent->text().isEmpty())
+        parts << m_percent->text();
+    if (m_errorIcon && !m_errorIcon->isHidden())
+        parts << m_errorIcon->toolTip();
+    setAccessibleDescription(parts.join(QStringLiteral(" ")));
 }
 
 void WDownload::elideName()
@@ -69,6 +90,7 @@ void WDownload::Busy()
         m_errorIcon->hide();
     ensureSpinner();
     m_spinner->setProgress(0);
+    describe();
 }
 
 void WDownload::Fail(int error, int fileError)
@@ -78,8 +100,10 @@ void WDownload::Fail(int error, int fileError)
     ensureSpinner();
     m_spinner->setProgress(1);
     this->error = error;
-    if (error <= 0)
+    if (error <= 0) {
+        describe();
         return;
+    }
     if (!m_errorIcon) {
         m_errorIcon = new QLabel(this);
         m_errorIcon->setPixmap(QIcon(QStringLiteral(":/img/error.svg")).pixmap(16, 16));
@@ -91,6 +115,7 @@ void WDownload::Fail(int error, int fileError)
                                              .arg(fileName(), QString::number(error), QString::number(fileError), text);
     m_errorIcon->setToolTip(text);
     m_errorIcon->show();
+    describe();
 }
 
 void WDownload::ClearError()
@@ -98,11 +123,13 @@ void WDownload::ClearError()
     error = 0;
     if (m_errorIcon)
         m_errorIcon->hide();
+    describe();
 }
 
 void WDownload::SetPercent(double fraction)
 {
     m_percent->setText(QString::number(int(fraction * 100)) + QLatin1Char('%'));
+    describe();
 }
 
 QString WDownload::errorText(int error, int fileError)

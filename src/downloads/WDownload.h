@@ -62,6 +62,8 @@ protected:
 
 private:
     void ensureSpinner();
+    // The description screen readers give: the percentage and the error, if any.
+    void describe();
     // Cuts the name to the width in the label's current font.
     void elideName();
 

@@ -1,5 +1,6 @@
 #include "exams/BLoad.h"
 
+#include "widgets/Accessible.h"
 #include "widgets/WLoad.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,10 @@ BLoad::BLoad(const char *key, QWidget *parent)
     m_caption = new QLabel(QCoreApplication::translate("MExam", key), this);
     row->addWidget(m_caption);
     row->addStretch();
+
+    // A button for screen readers too.
+    Accessible::markClickable(this);
+    setAccessibleName(m_caption->text());
 }
 
 void BLoad::Busy(bool busy)

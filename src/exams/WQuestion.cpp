@@ -2,6 +2,7 @@
 
 #include "courses/CourseDoc.h"
 #include "exams/LImage.h"
+#include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
 #include "widgets/UiContext.h"
@@ -82,6 +83,9 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QString &fol
         line->setSpacing(0);
         auto *radio = new QRadioButton(row);
         radio->setFixedWidth(20);
+        // The option's words are its label's; a reader says them with the question's number.
+        radio->setAccessibleName(Accessible::plainText(Doc::toString(options.at(k))));
+        radio->setAccessibleDescription(tr("Question %1").arg(number));
         m_group->addButton(radio, k);
         line->addWidget(radio);
         auto *label = new LRich(QStringLiteral("<div>") + mark + isolated(Doc::toString(options.at(k)))

@@ -58,12 +58,15 @@ WFoot::WFoot(QWidget *parent)
     m_seek = new WSlider(this);
     m_seek->setRange(0, 0);
     m_seek->setValue(0);
+    // Its value is the second; the description says it as the time label does.
+    m_seek->setAccessibleName(tr("Position"));
     outer->addWidget(m_seek);
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
     m_play = new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 0, 14);
+    m_play->setAccessibleDescription(tr("Paused"));
     bottom->addWidget(m_play);
     m_gain = new WGain(this);
     bottom->addWidget(m_gain);
@@ -98,6 +101,7 @@ void WFoot::setMedia(const MediaItem *item)
     m_chapter->hide();
     m_currentChapter = -1;
     m_time->setTotal(duration);
+    m_seek->setAccessibleDescription(m_time->text());
 }
 
 void WFoot::setPosition(int seconds)
@@ -107,6 +111,7 @@ void WFoot::setPosition(int seconds)
         m_seek->setValue(seconds);
     }
     m_time->setTime(seconds);
+    m_seek->setAccessibleDescription(m_time->text());
     updateChapter(seconds);
 }
 
@@ -114,6 +119,7 @@ void WFoot::setPlaying(bool playing)
 {
     m_playing = playing;
     m_play->setIconName(playing ? QStringLiteral("pause") : QStringLiteral("play"));
+    m_play->setAccessibleDescription(playing ? tr("Playing") : tr("Paused"));
 }
 
 void WFoot::updateChapter(int seconds)

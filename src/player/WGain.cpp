@@ -21,6 +21,7 @@ WGain::WGain(QWidget *parent) : QWidget(parent)
     m_slider->setRange(0, 100);
     m_slider->setValue(50);
     m_slider->setFixedHeight(28);
+    m_slider->setAccessibleName(tr("Volume"));
     m_slider->hide();
     row->addWidget(m_slider, 0, Qt::AlignVCenter);
 
@@ -66,6 +67,7 @@ QByteArray WGain::volumeSvg(const QByteArray &svg, int v)
 
 void WGain::updateIcon(int v)
 {
+    m_slider->setAccessibleDescription(QStringLiteral("%1%").arg(v));
     if (m_svg.isEmpty())
         return;
     m_iconSvg = volumeSvg(m_svg, v);

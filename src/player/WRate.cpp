@@ -13,6 +13,7 @@ WRate::WRate(QWidget *parent) : QWidget(parent)
     m_slider = new WSlider(this);
     m_slider->setRange(0, 35);
     m_slider->setValue(5);
+    m_slider->setAccessibleName(tr("Speed"));
     m_slider->hide();
     row->addWidget(m_slider);
     m_label = new QLabel(speedText(5), this);
@@ -21,6 +22,7 @@ WRate::WRate(QWidget *parent) : QWidget(parent)
     m_label->setStyleSheet(QStringLiteral("background: #DDD; color: #111; border-radius: 3px; "
                                           "font-size: 12px; padding: 2px 3px; font-weight: bold"));
     row->addWidget(m_label, 0, Qt::AlignRight);
+    m_slider->setAccessibleDescription(m_label->text());
 
     // The label follows the slider itself, so it is right however the value was set.
     connect(m_slider, &QSlider::valueChanged, this, [this](int v) { setLabel(speedText(v)); });
@@ -45,6 +47,7 @@ void WRate::step(int n, bool relative)
 void WRate::setLabel(const QString &text)
 {
     m_label->setText(text);
+    m_slider->setAccessibleDescription(text);
 }
 
 void WRate::enterEvent(QEvent *event)

@@ -261,6 +261,7 @@ void SSettings::InitNetwork(QFormLayout *form)
     m_slider->setRange(1, 99);
     m_slider->setLayoutDirection(Qt::LeftToRight);
     m_slider->setValue(s.pcache);
+    m_slider->setAccessibleName(tr("Buffer"));
     showBuffer(m_slider->value());
     connect(m_slider, &QSlider::valueChanged, this, &SSettings::BufferMoved);
     connect(m_slider, &QSlider::sliderReleased, this,
@@ -273,6 +274,7 @@ void SSettings::InitNetwork(QFormLayout *form)
 void SSettings::showBuffer(int value)
 {
     m_buffer->setText(tr("Buffer") + QLatin1Char(' ') + QString::number(value) + QStringLiteral("MB"));
+    m_slider->setAccessibleDescription(QString::number(value) + QStringLiteral("MB"));
 }
 
 void SSettings::BufferMoved(int value)

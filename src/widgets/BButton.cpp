@@ -1,5 +1,6 @@
 #include "widgets/BButton.h"
 
+#include <QEvent>
 #include <QIcon>
 
 BButton::BButton(const QString &icon, const QString &tooltip, int iconSize, int width, int height,
@@ -8,7 +9,9 @@ BButton::BButton(const QString &icon, const QString &tooltip, int iconSize, int 
 {
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
+    // An icon has no words: readers name the button by its tooltip (and follow it, below).
     setToolTip(tooltip);
+    setAccessibleName(tooltip);
     setFixedSize(width, height == 0 ? width : height);
     setIconName(icon);
     setIconSize(QSize(iconSize, iconSize));
@@ -21,4 +24,11 @@ void BButton::setIconName(const QString &name)
 {
     m_iconName = name;
     setIcon(QIcon(iconPath(name)));
+}
+
+bool BButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QPushButton::event(event);
 }

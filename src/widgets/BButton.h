@@ -1,4 +1,5 @@
-// Flat icon button used by the bars, the page headers and the search row.
+// Flat icon button used by the bars, the page headers and the search row. Screen readers
+// name it by its tooltip.
 #pragma once
 
 #include <QPushButton>
@@ -17,6 +18,9 @@ public:
     QString iconName() const { return m_iconName; }
 
     static QString iconPath(const QString &name) { return QStringLiteral(":/img/%1.svg").arg(name); }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     QString m_iconName;

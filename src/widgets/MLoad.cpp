@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "resources/BuildSettings.h"
+#include "widgets/Accessible.h"
 #include "widgets/UiContext.h"
 #include "widgets/WLoad.h"
 
@@ -63,6 +64,10 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent)
     m_column->addWidget(m_help);
     m_column->addStretch();
 
+    // A failing download's status is announced as an alert when it shows; the ring alone
+    // is no news.
+    Accessible::setRole(m_message, QAccessible::AlertMessage);
+
     connect(m_retry, &QPushButton::clicked, this, &MLoad::retryRequested);
     connect(m_close, &QPushButton::clicked, this, &MLoad::closeRequested);
     connect(m_help, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(helpUrl()); });
@@ -112,6 +117,7 @@ void MLoad::setProgress(double x, const QString &text)
     m_ring->setProgress(x);
     m_message->setText(breakable(text));
     const bool failing = !text.isEmpty();
+    m_message->setAccessibleName(Accessible::plainText(text));
     m_message->setVisible(failing);
     m_buttons->setVisible(failing);
     m_retry->setVisible(failing);

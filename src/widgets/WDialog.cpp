@@ -1,5 +1,7 @@
 #include "widgets/WDialog.h"
 
+#include "widgets/Accessible.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +47,7 @@ void WDialog::setTitle(const QString &text)
 {
     head_->setText(text);
     head_->show();
+    setAccessibleName(Accessible::plainText(text));
 }
 
 void WDialog::setBody(QWidget *body)
@@ -80,6 +83,11 @@ void WDialog::setMessage(const QString &text, bool show)
     label->setMinimumHeight(80);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setBody(label);
+    // A reader opening the dialog says its question; a dialog without a head is named by it.
+    const QString plain = Accessible::plainText(text);
+    setAccessibleDescription(plain);
+    if (head_->isHidden())
+        setAccessibleName(plain);
     // The label's height at the width the dialog will have; the 40 pixels are the buttons.
     ensurePolished();
     label->ensurePolished();

@@ -16,6 +16,8 @@ WSPane::WSPane(QWidget *parent) : WPane(parent)
     row->setContentsMargins(0, 0, 0, 0);
     m_edit = new QLineEdit(m_searchRow);
     m_edit->setPlaceholderText(tr("Search"));
+    // Readers do not say the placeholder.
+    m_edit->setAccessibleName(m_edit->placeholderText());
     m_edit->setLayoutDirection(Qt::RightToLeft);
     row->addWidget(m_edit);
     m_closeButton = new BButton(QStringLiteral("close"), tr("Close Search"), 18, 30);

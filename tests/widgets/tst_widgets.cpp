@@ -2,7 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QImage>
+#include <QAccessible>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -13,6 +15,7 @@
 
 #include "resources/BuildSettings.h"
 #include "resources/Resources.h"
+#include "widgets/Accessible.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 #include "widgets/SVGIconEngine.h"
@@ -87,6 +90,11 @@ private slots:
     void dialogDeletedAfterButton();
 
     void iconEngine();
+
+    void accessiblePlainText_data();
+    void accessiblePlainText();
+    void accessibleClickable();
+    void accessibleButtonName();
 };
 
 void TestWidgets::initTestCase()
@@ -649,6 +657,93 @@ void TestWidgets::iconEngine()
 
     QIcon icon(new SVGIconEngine(svg));
     QCOMPARE(QColor(icon.pixmap(QSize(8, 8)).toImage().pixel(1, 1)), QColor(Qt::red));
+}
+
+void TestWidgets::accessiblePlainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("markup") << QStringLiteral("<div>\u200F<b>Hi</b> there</div>") << QStringLiteral("Hi there");
+    QTest::newRow("isolated title") << QStringLiteral("\u200E\u20681. Welcome\u2069") << QStringLiteral("1. Welcome");
+    QTest::newRow("paragraphs") << QStringLiteral("<p>One</p><p>Two</p>") << QStringLiteral("One Two");
+    QTest::newRow("picture") << QStringLiteral("<p><img src='x.png'>Wave</p>") << QStringLiteral("Wave");
+    QTest::newRow("break chances") << QStringLiteral("http://a\u200Bb\u200Bc") << QStringLiteral("http://abc");
+    // Persian's zero-width non-joiner is part of the word.
+    QTest::newRow("non-joiner kept") << QStringLiteral("\u200Fمی\u200Cکند") << QStringLiteral("می\u200Cکند");
+    QTest::newRow("plain with a bracket") << QStringLiteral("a < b") << QStringLiteral("a < b");
+    QTest::newRow("entities") << QStringLiteral("<div>Tom &amp; Jerry</div>") << QStringLiteral("Tom & Jerry");
+}
+
+void TestWidgets::accessiblePlainText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QCOMPARE(Accessible::plainText(text), plain);
+}
+
+namespace {
+class ClickCounter : public QFrame
+{
+public:
+    int clicks = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
+            ++clicks;
+    }
+};
+} // namespace
+
+// A clickable row is a button to readers, their press action clicks it, and a row that
+// opens and closes says so; a row that only shows something has no press action.
+void TestWidgets::accessibleClickable()
+{
+    QWidget parent;
+    auto *row = new ClickCounter;
+    row->setParent(&parent);
+    row->resize(200, 30);
+    Accessible::markClickable(row);
+    row->setAccessibleName(QStringLiteral("1. Welcome"));
+    auto *shown = new QFrame(&parent);
+    Accessible::setRole(shown, QAccessible::ListItem);
+    QVERIFY(Accessible::isClickable(row));
+    QVERIFY(!Accessible::isClickable(shown));
+
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Button);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("1. Welcome"));
+    QVERIFY(face->actionInterface());
+    QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(row->clicks, 1);
+    QVERIFY(!face->state().expandable);
+
+    Accessible::setExpanded(row, false);
+    QVERIFY(face->state().expandable);
+    QVERIFY(face->state().collapsed);
+    QVERIFY(!face->state().expanded);
+    Accessible::setExpanded(row, true);
+    QVERIFY(face->state().expanded);
+    QVERIFY(!face->state().collapsed);
+
+    QAccessibleInterface *shownFace = QAccessible::queryAccessibleInterface(shown);
+    QCOMPARE(shownFace->role(), QAccessible::ListItem);
+    QVERIFY(!shownFace->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    shownFace->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(row->clicks, 1);
+}
+
+// An icon button is named by its tooltip, and follows it.
+void TestWidgets::accessibleButtonName()
+{
+    BButton button(QStringLiteral("search"), QStringLiteral("Search"), 18, 30);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&button);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Search"));
+    button.setToolTip(QStringLiteral("Close Search"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Close Search"));
 }
 
 QTEST_MAIN(TestWidgets)

@@ -546,6 +546,14 @@
         <source>The file does not match the publisher&apos;s copy.</source>
         <translation>هذا الملف لا يطابق نسخة الناشر.</translation>
     </message>
+    <message>
+        <source>Downloading</source>
+        <translation>جارٍ التنزيل</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>في الانتظار</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -557,12 +565,28 @@
         <source>Play/Pause</source>
         <translation>تشغيل/إيقاف مؤقت</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>موضع التشغيل</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>قيد التشغيل</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>كتم الصوت/إلغاء الكتم</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
     </message>
 </context>
 <context>
@@ -772,6 +796,50 @@
     <message>
         <source>Close</source>
         <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>فيديو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوت</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>اختبار</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>نص</translation>
+    </message>
+    <message>
+        <source>Row Description %1 %2</source>
+        <translation>%1، %2</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>Section</source>
+        <translation>قسم</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Speed</source>
+        <translation>سرعة التشغيل</translation>
+    </message>
+</context>
+<context>
+    <name>WQuestion</name>
+    <message>
+        <source>Question %1</source>
+        <translation>السؤال %1</translation>
     </message>
 </context>
 </TS>

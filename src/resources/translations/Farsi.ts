@@ -531,6 +531,14 @@
         <source>The file does not match the publisher&apos;s copy.</source>
         <translation>این فایل با نسخهٔ ناشر یکسان نیست.</translation>
     </message>
+    <message>
+        <source>Downloading</source>
+        <translation>در حال دانلود</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>در انتظار</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -542,12 +550,28 @@
         <source>Play/Pause</source>
         <translation>پخش/مکث</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>موقعیت پخش</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>در حال پخش</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>متوقف</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>قطع/وصل صدا</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بلندی صدا</translation>
     </message>
 </context>
 <context>
@@ -757,6 +781,50 @@
     <message>
         <source>Close</source>
         <translation>بستن</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>ویدیو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوت</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>آزمون</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>متن</translation>
+    </message>
+    <message>
+        <source>Row Description %1 %2</source>
+        <translation>%1، %2</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>Section</source>
+        <translation>بخش</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Speed</source>
+        <translation>سرعت پخش</translation>
+    </message>
+</context>
+<context>
+    <name>WQuestion</name>
+    <message>
+        <source>Question %1</source>
+        <translation>سوال %1</translation>
     </message>
 </context>
 </TS>

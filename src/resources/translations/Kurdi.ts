@@ -534,6 +534,14 @@
         <source>The file does not match the publisher&apos;s copy.</source>
         <translation>ئەم فایلە لەگەڵ وەشانی بڵاوکەرەوە یەک ناگرێتەوە.</translation>
     </message>
+    <message>
+        <source>Downloading</source>
+        <translation>دادەبەزێنرێت</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>چاوەڕوان</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -545,12 +553,28 @@
         <source>Play/Pause</source>
         <translation>لێدان/وەستاندن</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>شوێنی لێدان</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>لێدەدرێت</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>ڕاگیراوە</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>کپکردن/گەڕاندنەوەی دەنگ</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بەرزی دەنگ</translation>
     </message>
 </context>
 <context>
@@ -760,6 +784,50 @@
     <message>
         <source>Close</source>
         <translation>داخستن</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>ڤیدیۆ</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>دەنگ</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>دەق</translation>
+    </message>
+    <message>
+        <source>Row Description %1 %2</source>
+        <translation>%1، %2</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>Section</source>
+        <translation>بەش</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Speed</source>
+        <translation>خێرایی لێدان</translation>
+    </message>
+</context>
+<context>
+    <name>WQuestion</name>
+    <message>
+        <source>Question %1</source>
+        <translation>پرسیاری %1</translation>
     </message>
 </context>
 </TS>
