@@ -50,7 +50,7 @@ void prepare(QApplication &app)
     palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern));
     QApplication::setPalette(palette);
 
-    app.setStyleSheet(styleSheet());
+    app.setStyleSheet(styleSheet() + focusStyleSheet());
 }
 
 QStringList languages(const QString &list)

@@ -23,6 +23,10 @@ void prepare(QApplication &app);
 
 // The application style sheet built from the skin colours.
 QString styleSheet();
+// The rules that make the keyboard focus visible, installed after the style sheet: an
+// outline in the accent colour around a focused button, check box, radio button or exam
+// button, and an accent border on a focused combo box.
+QString focusStyleSheet();
 
 // Entries of a language list joined with "&"; empty parts stay.
 QStringList languages(const QString &list);

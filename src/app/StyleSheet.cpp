@@ -90,4 +90,14 @@ QString styleSheet()
     return sheet;
 }
 
+QString focusStyleSheet()
+{
+    const QString accent = QString::fromLatin1(Build::accentColor);
+    // The outline is drawn where the style draws a focus rectangle: around the text of a check
+    // box or radio button, around a push button, inside an exam button (widgets/FocusFrame.h).
+    return QStringLiteral("QPushButton:focus, QCheckBox:focus, QRadioButton:focus, BLoad:focus {outline: 2px solid ")
+           + accent + QStringLiteral("}")
+           + QStringLiteral("QComboBox:focus {border: 1px solid ") + accent + QStringLiteral("}");
+}
+
 } // namespace Startup

@@ -1,11 +1,13 @@
 #include "exams/BLoad.h"
 
 #include "widgets/Accessible.h"
+#include "widgets/FocusFrame.h"
 #include "widgets/WLoad.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 BLoad::BLoad(const char *key, QWidget *parent)
@@ -23,7 +25,8 @@ BLoad::BLoad(const char *key, QWidget *parent)
     row->addWidget(m_caption);
     row->addStretch();
 
-    // A button for screen readers too.
+    // A button for the keyboard and for screen readers too.
+    setFocusPolicy(Qt::StrongFocus);
     Accessible::markClickable(this);
     setAccessibleName(m_caption->text());
 }
@@ -35,6 +38,27 @@ void BLoad::Busy(bool busy)
         m_spinner->setProgress(0);
     else
         m_spinner->hideRing();
+}
+
+void BLoad::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (!m_busy && !event->isAutoRepeat())
+            emit Clicked();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+void BLoad::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    paintFocusFrame(this);
 }
 
 void BLoad::mousePressEvent(QMouseEvent *event)

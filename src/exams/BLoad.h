@@ -1,5 +1,6 @@
 // The exam overlay's start and end buttons: a caption with a small spinner that turns
-// while the button waits for something (the online start check).
+// while the button waits for something (the online start check). Space and Enter press it
+// as a click does while it has the focus.
 #pragma once
 
 #include <QFrame>
@@ -22,10 +23,12 @@ public:
     WLoad *spinner() const { return m_spinner; }
 
 signals:
-    // A mouse button was released on the frame while it was not busy.
+    // A mouse button was released on the frame, or a key pressed it, while it was not busy.
     void Clicked();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.corvanta.Corvanta"));
         QCOMPARE(QApplication::palette().color(QPalette::Disabled, QPalette::Light).alpha(), 0);
         QCOMPARE(QApplication::palette().brush(QPalette::Disabled, QPalette::Light).style(), Qt::SolidPattern);
-        QCOMPARE(qApp->styleSheet(), Startup::styleSheet());
+        QCOMPARE(qApp->styleSheet(), Startup::styleSheet() + Startup::focusStyleSheet());
     }
 
     void languages_data()

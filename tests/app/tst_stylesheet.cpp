@@ -1,12 +1,20 @@
 // The application style sheet: 74 rules, in order, without separators, with the skin
-// colours inserted where the rules take them.
+// colours inserted where the rules take them; and the focus rules installed after it, which
+// draw the keyboard focus in the accent colour.
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include "app/Startup.h"
+#include "exams/BLoad.h"
 #include "resources/BuildSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -70,6 +78,67 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, rule);
         QCOMPARE(rulesOf(Startup::styleSheet()).value(number - 1), rule);
+    }
+
+    // A focused control shows an accent frame it does not show without the focus, and keeps
+    // its size: nothing around it moves.
+    void focusVisible_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"push button", "check box", "radio button", "combo box", "exam button"})
+            QTest::newRow(kind) << kind;
+    }
+
+    void focusVisible()
+    {
+        QFETCH(QString, kind);
+        qApp->setStyleSheet(Startup::styleSheet() + Startup::focusStyleSheet());
+        QWidget window;
+        window.resize(300, 160);
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        before->setFocusPolicy(Qt::StrongFocus);
+        column->addWidget(before);
+        QWidget *control = nullptr;
+        if (kind == QLatin1String("push button"))
+            control = new QPushButton(QStringLiteral("Retry"));
+        else if (kind == QLatin1String("check box"))
+            control = new QCheckBox(QStringLiteral("Mono Audio"));
+        else if (kind == QLatin1String("radio button"))
+            control = new QRadioButton(QStringLiteral("High"));
+        else if (kind == QLatin1String("combo box"))
+            control = new QComboBox;
+        else
+            control = new BLoad("Start Exam");
+        if (auto *combo = qobject_cast<QComboBox *>(control))
+            combo->addItems({QStringLiteral("English"), QStringLiteral("Farsi")});
+        column->addWidget(control);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QTRY_VERIFY(window.isActiveWindow());
+        const QColor accent(QString::fromLatin1(Build::accentColor));
+        auto accentPixels = [&] {
+            const QImage image = control->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += qAbs(c.red() - accent.red()) < 16 && qAbs(c.green() - accent.green()) < 16
+                         && qAbs(c.blue() - accent.blue()) < 16;
+                }
+            return n;
+        };
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+        const QSize size = control->size();
+        const int unfocused = accentPixels();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        const int focused = accentPixels();
+        QVERIFY2(focused > unfocused + 20, qPrintable(QStringLiteral("%1 -> %2").arg(unfocused).arg(focused)));
+        QCOMPARE(control->size(), size);
+        qApp->setStyleSheet(QString());
     }
 
     // The toolkit takes the sheet: a "#time" label gets the text colour.

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -64,6 +65,8 @@ private slots:
     void pictureResize_data();
     void pictureResize();
     void buttonClicks();
+    void buttonKeys_data();
+    void buttonKeys();
     void buttonCaptions_data();
     void buttonCaptions();
 
@@ -371,6 +374,38 @@ void TestExamParts::buttonClicks()
     QCOMPARE(button.layout()->indexOf(button.spinner()), 1);
     QCOMPARE(button.layout()->indexOf(button.caption()), 2);
     QCOMPARE(button.layout()->count(), 4);
+}
+
+// With the focus, the keys that press a button press it; a busy button stays unpressed.
+void TestExamParts::buttonKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("space") << int(Qt::Key_Space) << false << 1;
+    QTest::newRow("return") << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("enter") << int(Qt::Key_Enter) << false << 1;
+    QTest::newRow("a letter") << int(Qt::Key_A) << false << 0;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << false << 0;
+    QTest::newRow("space while busy") << int(Qt::Key_Space) << true << 0;
+}
+
+void TestExamParts::buttonKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, busy);
+    QFETCH(int, clicks);
+    BLoad button("Start Exam");
+    QCOMPARE(button.focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(button.accessibleName(), button.caption()->text());
+    QSignalSpy clicked(&button, &BLoad::Clicked);
+    button.Busy(busy);
+    QTest::keyClick(&button, Qt::Key(key));
+    QCOMPARE(clicked.count(), clicks);
+    // A key held down presses once.
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&button, &repeat);
+    QCOMPARE(clicked.count(), clicks);
 }
 
 void TestExamParts::buttonCaptions_data()
