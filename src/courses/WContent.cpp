@@ -114,7 +114,8 @@ void WContent::describe(const QString &type, const QString &title)
 {
     // A reader says "3. Sampling, button, Video, 5:30".
     Accessible::markClickable(this);
-    setAccessibleName(Accessible::plainText(title));
+    setAccessibleName(Accessible::withoutMarks(title));
+    m_title->setAccessibleName(accessibleName()); // without the direction marks it is shown with
     QString kind;
     if (type == QLatin1String("vid"))
         kind = tr("Video");

@@ -63,7 +63,8 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
 
     // A reader says the course's name and then its description.
     Accessible::markClickable(this);
-    setAccessibleName(Accessible::plainText(name));
+    setAccessibleName(Accessible::withoutMarks(name));
+    nameLabel->setAccessibleName(accessibleName());
     setAccessibleDescription(Accessible::plainText(desc));
 }
 

@@ -37,7 +37,8 @@ WSegHead::WSegHead(const QString &name, WSegment *segment)
     row->addWidget(arrow);
     // A reader says "Basics, button, Section, collapsed".
     Accessible::markClickable(this);
-    setAccessibleName(Accessible::plainText(name));
+    setAccessibleName(Accessible::withoutMarks(name));
+    nameLabel->setAccessibleName(accessibleName());
     setAccessibleDescription(tr("Section"));
 }
 

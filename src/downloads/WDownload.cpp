@@ -40,7 +40,7 @@ WDownload::WDownload(int id, const QByteArray &lid, const QByteArray &cid, const
 
     // A reader says "Lesson 3, list item, 42%" and names the delete button's file.
     Accessible::setRole(this, QAccessible::ListItem);
-    setAccessibleName(Accessible::plainText(name));
+    setAccessibleName(Accessible::withoutMarks(name));
     m_delete->setAccessibleDescription(accessibleName());
     describe();
 }

@@ -112,16 +112,21 @@ void setExpanded(QWidget *widget, bool expanded)
     QAccessible::updateAccessibility(&event);
 }
 
-QString plainText(const QString &text)
+QString withoutMarks(const QString &text)
 {
     // Zero-width space, direction marks, embeddings and isolates; the joiners (Persian's
     // zero-width non-joiner among them) belong to the words.
     static const QRegularExpression marks(
         QStringLiteral("[\\x{200B}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    QString plain = text;
     plain.remove(marks);
     plain.remove(QChar(QChar::ObjectReplacementCharacter));
     return plain.simplified();
+}
+
+QString plainText(const QString &text)
+{
+    return withoutMarks(Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text);
 }
 
 } // namespace Accessible

@@ -25,8 +25,10 @@ void setRole(QWidget *widget, QAccessible::Role role);
 // A marked widget that opens and closes something (a segment's head) tells readers which.
 void setExpanded(QWidget *widget, bool expanded);
 
-// The words of a text for a name: markup, direction marks and isolates removed, white space
-// run together.
+// The words of a text that may be markup, for a name: markup, direction marks and isolates
+// removed, white space run together.
 QString plainText(const QString &text);
+// The same for a text shown as written (titles, names, addresses): only the marks go.
+QString withoutMarks(const QString &text);
 
 } // namespace Accessible

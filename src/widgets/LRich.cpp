@@ -1,5 +1,7 @@
 #include "widgets/LRich.h"
 
+#include "widgets/Accessible.h"
+
 #include "widgets/RichText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -40,8 +42,8 @@ void LRich::setText(const QString &markup)
     QTextFrameFormat root = m_doc->rootFrame()->frameFormat();
     root.setMargin(0);
     m_doc->rootFrame()->setFrameFormat(root);
-    // Screen readers get the words, not the markup.
-    setAccessibleName(m_doc->toPlainText());
+    // Screen readers get the words, not the markup or the direction marks.
+    setAccessibleName(Accessible::withoutMarks(m_doc->toPlainText()));
     hover(QString());
     m_hintsValid = false;
     QLabel::setText(markup);

@@ -12,6 +12,7 @@
 #include "store/Settings.h"
 #include "widgets/WDialog.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,8 @@ private slots:
     void reloadReplacesRows();
     void englishNamesInFarsi_data();
     void englishNamesInFarsi();
+    void namesAsShown_data();
+    void namesAsShown();
 
 private:
     FakeHost host;
@@ -161,6 +164,61 @@ void TestSCourse::englishNamesInFarsi()
         QCOMPARE(text.at(at + shownName.size()), QChar(0x2069));
     if (where != QLatin1String("segment"))
         QVERIFY(text.isRightToLeft());
+}
+
+void TestSCourse::namesAsShown_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    const QString tags = QStringLiteral("<b>Tags</b> &amp;");
+    QTest::newRow("row") << "row" << true << tags << QStringLiteral("1. ") + tags;
+    QTest::newRow("row, right to left") << "row" << false << tags << QStringLiteral("1. ") + tags;
+    QTest::newRow("card") << "card" << true << tags << tags;
+    QTest::newRow("card, right to left") << "card" << false << tags << tags;
+    QTest::newRow("segment") << "segment" << false << tags << tags;
+    QTest::newRow("Persian row") << "row" << false << QStringLiteral("می\u200Cخواهم <یاد>") << QStringLiteral("1. می\u200Cخواهم <یاد>");
+}
+
+// A name that looks like markup is shown as written, and a reader says it as written: the
+// row, card or heading and its label carry the same words, without the direction marks and
+// isolates around them on screen.
+void TestSCourse::namesAsShown()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, ltr);
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    Settings::get().ltr = ltr;
+    const QByteArray quoted = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+    const QString json = QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+    std::unique_ptr<WCourse> card;
+    QWidget *row = nullptr;
+    QLabel *label = nullptr;
+    if (where == QLatin1String("card")) {
+        card = std::make_unique<WCourse>(&host, QByteArray(12, 'a'), QByteArray(12, 'b'), folder.path(),
+                                         QStringLiteral("{\"name\":%1}").arg(json).toUtf8());
+        row = card.get();
+        label = card->nameLabel;
+    } else {
+        load(QStringLiteral("[{\"type\":\"seg\",\"stat\":1,\"name\":%1},"
+                            "{\"type\":\"txt\",\"stat\":1,\"_id\":\"01\",\"name\":%1}]")
+                 .arg(json).toUtf8().constData());
+        QCOMPARE(page->rows().size(), 1);
+        row = where == QLatin1String("row") ? static_cast<QWidget *>(page->rows().first())
+                                            : page->segments().first()->head;
+        label = where == QLatin1String("row") ? page->rows().first()->titleLabel()
+                                              : page->segments().first()->head->nameLabel;
+    }
+    Settings::get().ltr = true;
+    QVERIFY(row && label);
+    QVERIFY2(label->text().contains(spoken), qPrintable(label->text()));
+    for (QWidget *w : {row, static_cast<QWidget *>(label)}) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), spoken);
+    }
 }
 
 void TestSCourse::placement()
