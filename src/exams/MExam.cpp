@@ -5,6 +5,7 @@
 #include "exams/WQuestion.h"
 #include "platform/Log.h"
 #include "store/ItemMetas.h"
+#include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
 #include "widgets/UiContext.h"
@@ -155,6 +156,8 @@ MExam::MExam(QWidget *parent)
     // The exam reads in the interface's direction.
     setLayoutDirection(UiContext::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    // Over the picture the exam is a pane of its own; a reader names it by the exam's title.
+    Accessible::setRole(this, QAccessible::Dialog);
 
     m_clockLabel = new QLabel(QStringLiteral("00:00:00"), this);
     m_clockLabel->setObjectName(QStringLiteral("timer"));
@@ -273,6 +276,7 @@ void MExam::build()
                         m_folder, head);
     m_title->setWordWrap(true);
     headColumn->addWidget(m_title);
+    setAccessibleName(m_title->accessibleName());
     const QString rules = rulesText(m_passed, m_current->preq, m_mark, m_time, m_wait);
     m_rules = nullptr;
     if (!rules.isEmpty()) {

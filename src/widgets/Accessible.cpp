@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -24,6 +25,17 @@ public:
     explicit MarkedInterface(QWidget *widget)
         : QAccessibleWidget(widget, QAccessible::Role(widget->property(roleProperty).toInt()))
     {
+    }
+
+    // A marked label (a passing message) says what it shows unless it is named otherwise.
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty()) {
+            if (auto *label = qobject_cast<QLabel *>(widget()))
+                text = Accessible::plainText(label->text());
+        }
+        return text;
     }
 
     QAccessible::State state() const override

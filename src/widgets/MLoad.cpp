@@ -64,9 +64,9 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent)
     m_column->addWidget(m_help);
     m_column->addStretch();
 
-    // A failing download's status is announced as an alert when it shows; the ring alone
-    // is no news.
-    Accessible::setRole(m_message, QAccessible::AlertMessage);
+    // A failing download's card is announced as an alert, named by its status, when it
+    // shows; the ring alone is no news.
+    Accessible::setRole(this, QAccessible::AlertMessage);
 
     connect(m_retry, &QPushButton::clicked, this, &MLoad::retryRequested);
     connect(m_close, &QPushButton::clicked, this, &MLoad::closeRequested);
@@ -118,6 +118,7 @@ void MLoad::setProgress(double x, const QString &text)
     m_message->setText(breakable(text));
     const bool failing = !text.isEmpty();
     m_message->setAccessibleName(Accessible::plainText(text));
+    setAccessibleName(m_message->accessibleName());
     m_message->setVisible(failing);
     m_buttons->setVisible(failing);
     m_retry->setVisible(failing);

@@ -30,6 +30,7 @@
 #include "resources/Codes.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/Accessible.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 #include "widgets/UiContext.h"
@@ -41,6 +42,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -140,6 +142,43 @@ QStringList problems(QWidget *root, QMap<QString, int> *seen = nullptr)
     return found;
 }
 
+// What shows over the picture besides its bars, the picture itself and the splash: a card,
+// a label or a pane that comes and goes (the loading and error cards, the exam, a passing
+// message, a list opened by a key). Whatever of it shows words is announced when it
+// appears: it has a name and a role of its own, and a label floating on its own is an alert.
+QStringList overPicture(WMain *media, QMap<QString, int> *seen = nullptr)
+{
+    static const QList<QAccessible::Role> containers{QAccessible::NoRole, QAccessible::Client, QAccessible::Pane,
+                                                     QAccessible::Grouping, QAccessible::Border, QAccessible::Window};
+    QStringList found;
+    for (QObject *child : media->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || !w->isVisible() || w == media->foot() || w->inherits("WHead") || w->inherits("WLogo")
+            || w->inherits("MImage") || w->inherits("MVideo") || isControl(w))
+            continue;
+        auto *label = qobject_cast<QLabel *>(w);
+        bool words = label && !label->text().trimmed().isEmpty();
+        for (QLabel *inner : w->findChildren<QLabel *>())
+            words = words || (inner->isVisible() && !inner->text().trimmed().isEmpty());
+        if (!words)
+            continue;
+        if (seen)
+            ++(*seen)[QString::fromLatin1(w->metaObject()->className())];
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (!iface || !iface->isValid()) {
+            found << where(w) + QStringLiteral(": no accessible interface");
+            continue;
+        }
+        if (iface->text(QAccessible::Name).trimmed().isEmpty())
+            found << where(w) + QStringLiteral(": over the picture without a name");
+        if (containers.contains(iface->role()))
+            found << where(w) + QStringLiteral(": over the picture as a plain container, role %1").arg(int(iface->role()));
+        if (label && iface->role() != QAccessible::AlertMessage)
+            found << where(w) + QStringLiteral(": a label over the picture that is not announced, role %1").arg(int(iface->role()));
+    }
+    return found;
+}
+
 QJsonArray demoCourse(bool farsi)
 {
     auto text = [farsi](const char *english, const char *persian) {
@@ -190,6 +229,7 @@ private slots:
     void walk_data();
     void walk();
     void plantedNameless();
+    void plantedOverPicture();
 
 private:
     void addCourse(const QByteArray &key, const QString &name, const QJsonArray &data);
@@ -247,7 +287,9 @@ void TestAccessibility::addCourse(const QByteArray &key, const QString &name, co
 void TestAccessibility::check(const QString &stage, const QMap<QString, int> &expected, QWidget *root)
 {
     QMap<QString, int> seen;
-    const QStringList found = problems(root ? root : m_win, &seen);
+    QStringList found = problems(root ? root : m_win, &seen);
+    if (!root && m_win->media()->isVisible())
+        found << overPicture(m_win->media(), &seen);
     for (const QString &problem : found)
         m_problems << stage + QStringLiteral(": ") + problem;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -345,18 +387,25 @@ void TestAccessibility::walk()
     QCoreApplication::sendEvent(foot->rate(), &enter);
     QVERIFY(foot->seekBar()->isVisible());
     check(QStringLiteral("playing"), {{"WSlider", 3}, {"BButton", 10}});
+    // What the window's keys bring up over the picture: the answer to a volume step, the list
+    // of keys.
+    QTest::keyClick(m_win, Qt::Key_Up);
+    check(QStringLiteral("playing, volume up"), {});
+    QTest::keyClick(m_win, Qt::Key_Question, Qt::ShiftModifier);
+    check(QStringLiteral("playing, the list of keys"), {});
+    QTest::keyClick(m_win, Qt::Key_Escape);
 
     // Loading, the download failing again and again.
     emit session->decoder()->Loading(0.1, QStringLiteral("Error 5 while downloading from http://127.0.0.1:9/a1"));
     MLoad *card = m_win->media()->loading();
     QTRY_VERIFY(card->retryButton()->isVisible());
-    check(QStringLiteral("loading card"), {{"QPushButton", 4}});
+    check(QStringLiteral("loading card"), {{"QPushButton", 4}, {"MLoad", 1}});
 
     // The error card with all its buttons.
     controller->StopItem(false, false);
     m_win->media()->showError(ErrorKind::FirstStage + 10, -5, QString());
     QTRY_VERIFY(m_win->errorOverlay()->isVisible());
-    check(QStringLiteral("error card"), {{"QPushButton", 2}});
+    check(QStringLiteral("error card"), {{"QPushButton", 2}, {"MError", 1}});
     m_win->media()->showError(ErrorKind::AudioOutput, 3, QString());
     check(QStringLiteral("error card with help"), {{"QPushButton", 1}});
 
@@ -370,7 +419,7 @@ void TestAccessibility::walk()
     check(QStringLiteral("exam, before it starts"), {{"BLoad", 1}});
     emit overlay->startButton()->Clicked();
     QTRY_VERIFY(overlay->questionBox()->isVisible());
-    check(QStringLiteral("exam"), {{"QRadioButton", 5}, {"BLoad", 1}});
+    check(QStringLiteral("exam"), {{"QRadioButton", 5}, {"BLoad", 1}, {"MExam", 1}});
     emit overlay->endButton()->Clicked();
     QVERIFY(!exam->active);
     controller->OpenItem(m_win->coursePage()->rows().at(2));
@@ -422,6 +471,48 @@ void TestAccessibility::plantedNameless()
     icon->setAccessibleName(QStringLiteral("Close Search"));
     row->setAccessibleName(QStringLiteral("Basics"));
     QCOMPARE(problems(&root), QStringList());
+}
+
+// Over the picture the walk finds a passing label that is not announced and a card that is a
+// nameless plain frame, and nothing once they present themselves.
+void TestAccessibility::plantedOverPicture()
+{
+    WMain media;
+    media.resize(640, 360);
+    media.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&media));
+    auto *passing = new QLabel(QStringLiteral("Volume 40%"), &media);
+    auto *card = new QFrame(&media);
+    auto *line = new QLabel(QStringLiteral("Keys and Mouse"), card);
+    auto *silent = new QFrame(&media); // no words: nothing to announce
+    for (QWidget *w : QList<QWidget *>{passing, card, line, silent})
+        w->show();
+    QMap<QString, int> seen;
+    QStringList found = overPicture(&media, &seen);
+    QCOMPARE(seen, (QMap<QString, int>{{"QLabel", 1}, {"QFrame", 1}}));
+    QCOMPARE(found.size(), 3);
+    QVERIFY2(found.at(0).endsWith(QStringLiteral("not announced, role %1").arg(int(QAccessible::StaticText))),
+             qPrintable(found.join('\n')));
+    QVERIFY2(found.at(1).contains(QStringLiteral("QFrame: over the picture without a name")), qPrintable(found.join('\n')));
+    QVERIFY2(found.at(2).contains(QStringLiteral("QFrame: over the picture as a plain container")), qPrintable(found.join('\n')));
+
+    // Readers keep a widget's interface once asked; these present themselves from the start.
+    delete passing;
+    delete card;
+    auto *announced = new QLabel(&media);
+    Accessible::setRole(announced, QAccessible::AlertMessage);
+    announced->setText(QStringLiteral("<b>Volume</b> 40%"));
+    auto *named = new QFrame(&media);
+    Accessible::setRole(named, QAccessible::Dialog);
+    named->setAccessibleName(QStringLiteral("Keys and Mouse"));
+    line = new QLabel(QStringLiteral("M: mute"), named);
+    for (QWidget *w : QList<QWidget *>{announced, named, line})
+        w->show();
+    seen.clear();
+    QCOMPARE(overPicture(&media, &seen), QStringList());
+    QCOMPARE(seen, (QMap<QString, int>{{"QLabel", 1}, {"QFrame", 1}}));
+    // The label is named by the words it shows.
+    QCOMPARE(QAccessible::queryAccessibleInterface(announced)->text(QAccessible::Name), QStringLiteral("Volume 40%"));
 }
 
 QTEST_MAIN(TestAccessibility)
