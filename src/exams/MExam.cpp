@@ -156,6 +156,9 @@ MExam::MExam(QWidget *parent)
     // The exam reads in the interface's direction.
     setLayoutDirection(UiContext::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    // Tab goes to the exam's controls, which scroll into view; the pane itself would be a stop
+    // that shows nothing.
+    setFocusPolicy(Qt::ClickFocus);
     // Over the picture the exam is a pane of its own; a reader names it by the exam's title.
     Accessible::setRole(this, QAccessible::Dialog);
 

@@ -81,6 +81,8 @@ private slots:
     void layout_data();
     void layout();
     void windowClicks();
+    void tabStops_data();
+    void tabStops();
     void texts_data();
     void texts();
 
@@ -1237,6 +1239,58 @@ void TestMExam::windowClicks()
     QTRY_VERIFY(!row->active);
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.at(0).at(1).toByteArray().at(12), char(1));
+}
+
+void TestMExam::tabStops_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Farsi") << "Farsi";
+}
+
+// Tab goes from control to control of the exam, every one of them with a focus outline of
+// its own (a button or an option), and reaches every question and the end button; the pane
+// itself is no stop, as it would show nothing. Each stop is scrolled into view.
+void TestMExam::tabStops()
+{
+    QFETCH(QString, language);
+    useLanguage(language);
+    ExamShape shape;
+    shape.questions = 4;
+    shape.optionCounts = {4, 3, 2, 4};
+    auto row = examRow(shape);
+    MExam overlay;
+    attach(overlay);
+    overlay.resize(500, 300);
+    overlay.Show(row.get());
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    overlay.activateWindow();
+    QTRY_VERIFY(overlay.isActiveWindow());
+    emit overlay.startButton()->Clicked();
+    QTRY_VERIFY(overlay.endButton()->isVisible());
+
+    overlay.questions().first()->group()->buttons().first()->setFocus();
+    QSet<QWidget *> stops;
+    QSet<WQuestion *> reached;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (stops.contains(focus))
+            break;
+        stops.insert(focus);
+        QVERIFY2(qobject_cast<QAbstractButton *>(focus) || qobject_cast<BLoad *>(focus),
+                 qPrintable(QStringLiteral("a stop without an outline: ")
+                            + QString::fromLatin1(focus->metaObject()->className())));
+        for (QWidget *w = focus; w; w = w->parentWidget())
+            if (auto *question = qobject_cast<WQuestion *>(w))
+                reached.insert(question);
+        const QRect shown = QRect(focus->mapTo(overlay.viewport(), QPoint(0, 0)), focus->size());
+        QVERIFY2(overlay.viewport()->rect().intersects(shown), focus->metaObject()->className());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(reached.size(), shape.questions);
+    QVERIFY(stops.contains(overlay.endButton()));
 }
 
 // Every text of the overlay in each table: the Farsi table keeps the exam's Persian texts
