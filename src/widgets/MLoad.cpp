@@ -19,6 +19,8 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent)
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // The card reads in the interface's direction; the media area around it does not.
+    setLayoutDirection(UiContext::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
 
     // The card ignores its size hint so it takes up to cardWidth and stays centred; its
     // stretches keep the column in the middle of whatever height it gets.

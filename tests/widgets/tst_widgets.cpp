@@ -66,6 +66,8 @@ private slots:
     void loadOverlay();
     void loadOverlaySecondDismiss();
     void loadOverlayButtons();
+    void loadOverlayDirection_data();
+    void loadOverlayDirection();
     void loadOverlayFits_data();
     void loadOverlayFits();
     void loadOverlayWraps_data();
@@ -266,6 +268,35 @@ void TestWidgets::loadOverlayButtons()
     QVERIFY(load.retryButton()->isHidden());
     QVERIFY(load.closeButton()->isHidden());
     QVERIFY(load.message()->isHidden());
+}
+
+// The card reads in the interface's direction, inside a media area that is always left to
+// right: Retry comes first, on the left or on the right.
+void TestWidgets::loadOverlayDirection_data()
+{
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("left to right") << true;
+    QTest::newRow("right to left") << false;
+}
+
+void TestWidgets::loadOverlayDirection()
+{
+    QFETCH(bool, ltr);
+    UiContext::get().ltr = ltr;
+    QWidget parent;
+    parent.setLayoutDirection(Qt::LeftToRight);
+    parent.resize(600, 400);
+    MLoad load(&parent);
+    UiContext::get().ltr = true;
+    load.setGeometry(parent.rect());
+    load.setProgress(0, QStringLiteral("Error 5 while downloading from dl1"));
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QTRY_VERIFY(load.retryButton()->isVisible());
+    const int retry = load.retryButton()->mapTo(&parent, QPoint(0, 0)).x();
+    const int close = load.closeButton()->mapTo(&parent, QPoint(0, 0)).x();
+    QCOMPARE(retry < close, ltr);
+    QCOMPARE(load.message()->layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
 }
 
 // However small the media area, the ring, the text and the buttons each keep their own
