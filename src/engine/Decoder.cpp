@@ -79,6 +79,7 @@ Decoder::Decoder(std::unique_ptr<SoundDevice> sound)
             av_frame_free(&frame);
     }, Qt::DirectConnection);
     connect(playback.get(), &Player::Error, this, &Decoder::Error, Qt::DirectConnection);
+    connect(playback.get(), &Player::Silent, this, &Decoder::Silent, Qt::DirectConnection);
 
     moveToThread(this);
     start(QThread::TimeCriticalPriority);

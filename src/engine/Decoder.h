@@ -134,6 +134,9 @@ signals:
     // exactly one may keep or free it). With no receiver the decoder frees it.
     void Paint(AVFrame *frame);
     void Error(int code, int detail = 0, QString text = QString());
+    // Emitted by the Player's thread as its sound output starts (on: playing without
+    // sound, with the output's error) and when the output is lost midway (on).
+    void Silent(bool on, int error = 0);
     // An opening is over: its file is closed and the stream reader has stopped writing to it.
     // Emitted once for every play request, also for one dropped before it began, after
     // pending() has counted it off; nothing holds the file once pending() is 0.

@@ -1,5 +1,6 @@
 #include "engine/Player.h"
 
+#include "engine/audio/SilentSoundDevice.h"
 #include "resources/Codes.h"
 
 extern "C" {
@@ -12,7 +13,7 @@ extern "C" {
 #include <chrono>
 
 Player::Player(std::unique_ptr<SoundDevice> sound, std::atomic<bool> *stop, QObject *parent)
-    : QThread(parent), device(std::move(sound)), stopFlag(stop)
+    : QThread(parent), device(std::move(sound)), silent(std::make_unique<SilentSoundDevice>()), stopFlag(stop)
 {
 }
 
@@ -32,6 +33,15 @@ void Player::waitForRun()
 }
 
 namespace {
+// The one place that tells the log why a lesson plays without sound.
+void logNoSound(QAudio::Error error, bool midPlay)
+{
+    static const char *const names[] = {"no error", "open error", "input/output error", "underrun", "fatal error"};
+    const int e = int(error);
+    qWarning("No sound device: playing without sound (%s of the sound output: %s, %d)",
+             midPlay ? "failure" : "opening", e >= 0 && e < 5 ? names[e] : "unknown", e);
+}
+
 qint64 bytesOf(const AVFrame *frame)
 {
     qint64 bytes = 0;
@@ -170,14 +180,39 @@ void Player::failed(QAudio::Error error)
     emit Error(ErrorKind::AudioOutput, int(error));
 }
 
-// Writes whole periods while the FIFO holds one; false when the loop has to end.
+bool Player::goSilent(QAudio::Error error, bool midPlay)
+{
+    logNoSound(error, midPlay);
+    const int buffer = midPlay ? qMax(device->bufferSize(), periodBytes.load()) : 0;
+    device->close();
+    const int bytesPerFrame = format.bytesPerFrame();
+    if (!silent->open(output, format, buffer > 0 ? buffer : format.sampleRate() * qMax(0, bytesPerFrame) / 10)) {
+        out = nullptr;
+        failed(isFailure(error) ? error : QAudio::OpenError);
+        return false;
+    }
+    out = silent.get();
+    silentRun = true;
+    emit Silent(true, int(error));
+    return true;
+}
+
+bool Player::recover(QAudio::Error error)
+{
+    if (out == device.get())
+        return goSilent(error, true);
+    failed(error);
+    return false;
+}
+
+// Holds a picture back; see the header.
 void Player::pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond, int period)
 {
     if (lastPictureNs < 0 || bytesPerSecond <= 0)
         return;
     // Held no longer than the sound the device still has to play, less a period: holding a
     // picture never lets the device run dry (and a device without a clock holds nothing).
-    const qint64 buffered = qint64(device->bufferSize()) - device->bytesFree() - period;
+    const qint64 buffered = qint64(out->bufferSize()) - out->bytesFree() - period;
     const auto nanos = [bytesPerSecond](qint64 bytes) { return qint64(double(bytes) / bytesPerSecond * 1e9); };
     const qint64 now = pictureClock.nsecsElapsed();
     // A millisecond early is on time: waking overshoots.
@@ -190,33 +225,48 @@ void Player::pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond, int
                     [&] { return !running || !playing || resync || takenIn != generation; });
 }
 
+// Writes whole periods while the FIFO holds one; false when the loop has to end. A period
+// the failing output did not take goes to the silent one.
 bool Player::writePeriods(QByteArray &fifo, QByteArray &transfer, int period)
 {
     int head = 0;
     while (fifo.size() - head >= period) {
         memcpy(transfer.data(), fifo.constData() + head, size_t(period));
         head += period;
-        while (device->bytesFree() < period) {
-            if (!running)
-                return false;
-            const QAudio::Error e = device->error();
-            if (isFailure(e)) {
-                failed(e);
-                return false;
-            }
-            QThread::msleep(3);
-        }
+        QElapsedTimer waited;
+        waited.start();
         qint64 done = 0;
         while (done < period) {
-            const qint64 n = device->write(transfer.constData() + done, period - done);
+            QAudio::Error e = out->error();
+            if (!isFailure(e) && waited.elapsed() >= stallMs)
+                e = QAudio::IOError; // took nothing all that time: gone
+            if (isFailure(e)) {
+                if (!recover(e))
+                    return false;
+                waited.start();
+                done = 0; // the period goes again, whole, to the silent output
+                continue;
+            }
+            if (done == 0 && out->bytesFree() < period) {
+                if (!running)
+                    return false;
+                QThread::msleep(3);
+                continue;
+            }
+            const qint64 n = out->write(transfer.constData() + done, period - done);
             if (n < 0) {
-                failed(isFailure(device->error()) ? device->error() : QAudio::IOError);
-                return false;
+                if (!recover(isFailure(out->error()) ? out->error() : QAudio::IOError))
+                    return false;
+                waited.start();
+                done = 0;
+                continue;
             }
             if (n == 0) {
                 if (!running)
                     return false;
                 QThread::msleep(3);
+            } else {
+                waited.start();
             }
             done += n;
         }
@@ -229,15 +279,25 @@ bool Player::writePeriods(QByteArray &fifo, QByteArray &transfer, int period)
 void Player::run()
 {
     const int bytesPerFrame = format.bytesPerFrame();
-    if (bytesPerFrame <= 0 || !device->open(output, format, format.sampleRate() * bytesPerFrame / 10)) {
-        const QAudio::Error e = device->error();
-        failed(isFailure(e) ? e : QAudio::OpenError);
+    silentRun = false;
+    out = device.get();
+    if (bytesPerFrame <= 0) {
+        failed(QAudio::OpenError);
         device->close();
         std::lock_guard<std::mutex> lock(mutex); // see waitForRun
         return;
     }
-    int period = device->periodSize();
-    const int buffer = device->bufferSize();
+    if (device->open(output, format, format.sampleRate() * bytesPerFrame / 10)) {
+        emit Silent(false);
+    } else {
+        const QAudio::Error e = device->error();
+        if (!goSilent(isFailure(e) ? e : QAudio::OpenError, false)) {
+            std::lock_guard<std::mutex> lock(mutex); // see waitForRun
+            return;
+        }
+    }
+    int period = out->periodSize();
+    const int buffer = out->bufferSize();
     if (period <= 0)
         period = qMax(1, format.sampleRate() / 50) * bytesPerFrame;
     if (buffer > 0 && period > buffer)
@@ -292,9 +352,8 @@ void Player::run()
             endsResync = true;
         } else if (resync) {
             av_frame_free(&frame);
-        } else if (const QAudio::Error e = device->error(); isFailure(e)) {
+        } else if (const QAudio::Error e = out->error(); isFailure(e) && !recover(e)) {
             av_frame_free(&frame);
-            failed(e);
             keepGoing = false;
         } else {
             const int bytes = bytesPerFrame * frame->nb_samples;
@@ -312,6 +371,8 @@ void Player::run()
         if (!keepGoing)
             break;
     }
-    device->close();
+    if (out)
+        out->close();
+    out = nullptr;
     std::lock_guard<std::mutex> lock(mutex); // see waitForRun
 }

@@ -2,6 +2,11 @@
 // writes the sound to the device in whole periods and hands each picture on as soon as
 // the sound decoded before it has been written. The device's consumption is the only
 // clock: the player blocks while the device is full, the decoder while the queue is full.
+//
+// A machine without sound still plays: when the output will not open, fails, or takes
+// nothing for stallMs while playing, the run goes on with a silent device that drains at
+// the same rate on a monotonic clock, keeping what was queued, so pictures, position and
+// the end of the media come as with sound. Each run tries the real output again first.
 #pragma once
 
 #include "engine/audio/SoundDevice.h"
@@ -27,6 +32,10 @@ public:
     // forty. Past the budget append waits too, though always room for minPictures.
     static constexpr qint64 pictureBudget = 9 * 1024 * 1024;
     static constexpr int minPictures = 3;
+    // An output that takes nothing for this long while it is written to has gone (a sound
+    // server that died is not always reported as an error). Well above the couple of
+    // seconds an idle server may take to start a new stream.
+    static constexpr int stallMs = 4000;
 
     // `stopFlag` is the decoder's stop flag, set when the device fails. The player owns
     // the sound device.
@@ -78,13 +87,19 @@ public:
     int period() const { return periodBytes; }
     // The format of the current or last run; read it only while the loop is not starting.
     QAudioFormat outputFormat() const { return format; }
+    // The current or last run plays on the silent device.
+    bool isSilent() const { return silentRun; }
 
 signals:
     // Emitted on the player's thread. The receiver owns the frame; with no receiver the
     // player frees it.
     void Paint(AVFrame *frame);
-    // Emitted on the player's thread when the device fails: code 4, the device's error.
+    // Emitted on the player's thread when not even the silent device opens: code 4, the
+    // device's error.
     void Error(int code, int detail = 0, QString text = QString());
+    // Emitted on the player's thread as each run starts (on with the output's error when
+    // it plays silently) and when a run loses its output (on). The last one holds.
+    void Silent(bool on, int error = 0);
 
 protected:
     void run() override;
@@ -98,8 +113,17 @@ private:
     // stop or a seek's resync.
     void pace(quint64 takenIn, qint64 audioBytes, double bytesPerSecond, int period);
     void failed(QAudio::Error error);
+    // Closes the output that failed to open or, midPlay, while playing, and goes on with
+    // the silent one; false, with the failure reported, if that will not open either.
+    bool goSilent(QAudio::Error error, bool midPlay);
+    // After the run's output failed with `error`: true when the run goes on silently;
+    // otherwise the failure has been reported.
+    bool recover(QAudio::Error error);
 
     std::unique_ptr<SoundDevice> device; // listing on the decoder's thread, output on this one
+    std::unique_ptr<SoundDevice> silent; // the fallback; this thread only
+    SoundDevice *out = nullptr;          // the run's output: device or silent; this thread only
+    std::atomic<bool> silentRun{false};
     std::atomic<bool> *stopFlag;         // the decoder's
 
     // Written by the decoder's thread before start; read by the loop.

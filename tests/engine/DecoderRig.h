@@ -20,9 +20,10 @@ struct Picture {
 };
 
 struct Event {
-    enum Kind { Started, Loading, Playing, Downloading, Error, Paint };
+    enum Kind { Started, Loading, Playing, Downloading, Error, Paint, Silent };
     Kind kind;
-    int a = 0, b = 0;       // Started: width, height; Playing: second, seeked; Error: code, detail
+    int a = 0, b = 0;       // Started: width, height; Playing: second, seeked; Error: code, detail;
+                            // Silent: on, error
     double progress = 0;    // Loading
     int queued = -1;        // Playing: the player's queue when the report was made
     qint64 audioBytes = 0;  // audio on the device when it happened
@@ -52,6 +53,7 @@ public:
         });
         QObject::connect(&decoder, &Decoder::Downloading, [this](int t) { add({Event::Downloading, t}); });
         QObject::connect(&decoder, &Decoder::Error, [this](int c, int d, const QString &) { add({Event::Error, c, d}); });
+        QObject::connect(&decoder, &Decoder::Silent, [this](bool on, int e) { add({Event::Silent, int(on), e}); });
         QObject::connect(&decoder, &Decoder::Paint, [this](AVFrame *f) {
             Picture p;
             p.pts = f->pts;

@@ -192,39 +192,73 @@ void TestDecoderSound::speedShortensSound()
 void TestDecoderSound::deviceFailure_data()
 {
     QTest::addColumn<QAudio::Error>("error");
-    QTest::addColumn<int>("detail"); // 0: plays to the end
+    QTest::addColumn<bool>("stall");
     QTest::addColumn<bool>("noDevice");
-    QTest::newRow("input/output error") << QAudio::IOError << 2 << false;
-    QTest::newRow("fatal error") << QAudio::FatalError << 4 << false;
-    QTest::newRow("underrun") << QAudio::UnderrunError << 0 << false;
-    QTest::newRow("no device at all") << QAudio::NoError << 1 << true;
+    QTest::addColumn<int>("detail"); // the silent run's error; 0: plays on the device
+    QTest::newRow("input/output error") << QAudio::IOError << false << false << 2;
+    QTest::newRow("fatal error") << QAudio::FatalError << false << false << 4;
+    QTest::newRow("takes nothing more") << QAudio::NoError << true << false << 2;
+    QTest::newRow("underrun") << QAudio::UnderrunError << false << false << 0;
+    QTest::newRow("no device at all") << QAudio::NoError << false << true << 1;
 }
 
 void TestDecoderSound::deviceFailure()
 {
     QFETCH(QAudio::Error, error);
-    QFETCH(int, detail);
+    QFETCH(bool, stall);
     QFETCH(bool, noDevice);
+    QFETCH(int, detail);
     DecoderRig rig;
+    const QVector<SoundOutputInfo> outputs = rig.sound->outputs();
     if (noDevice) {
         rig.sound->setOutputs({}, -1);
         rig.sound->setPreferredFormat(QAudioFormat());
+    } else if (stall) {
+        rig.sound->stallAfter(44100); // half a second in
     } else {
-        rig.sound->failAfter(44100, error); // half a second in
+        rig.sound->failAfter(44100, error);
     }
-    const bool ended = playThrough(rig, monoId);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(playThrough(rig, monoId));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(rig.count(Event::Error), 0);
+    QVector<Event> silences;
+    for (const Event &e : rig.events())
+        if (e.kind == Event::Silent)
+            silences.append(e);
+    QVERIFY(!silences.isEmpty());
+    int reached = -1;
+    for (const Event &e : rig.positions())
+        reached = qMax(reached, e.a);
+    QCOMPARE(reached, 1); // the last second of two
+    const QAudioFormat f = rig.decoder.player().outputFormat();
+    const double played = double(rig.decoder.player().audioBytesWritten()) / f.bytesPerFrame() / f.sampleRate();
+    QVERIFY2(played > 1.9, qPrintable(QString::number(played)));
     if (detail == 0) {
-        QVERIFY(ended);
-        QCOMPARE(rig.count(Event::Error), 0);
+        QCOMPARE(silences.size(), 1);
+        QCOMPARE(silences.first().a, 0);
+        QVERIFY(rig.sound->secondsWritten() > 1.9);
         return;
     }
-    QVERIFY(!ended);
-    QCOMPARE(rig.count(Event::Error), 1);
-    for (const Event &e : rig.events())
-        if (e.kind == Event::Error)
-            QCOMPARE((QList<int>{e.a, e.b}), (QList<int>{4, detail}));
-    QVERIFY(!rig.decoder.isOpened());
+    QCOMPARE(silences.last().a, 1);
+    QCOMPARE(silences.last().b, detail);
     QVERIFY(rig.sound->secondsWritten() < 1.0);
+    // Two seconds at the real rate, the silent part included.
+    QVERIFY2(elapsed >= 1500 + (stall ? Player::stallMs : 0), qPrintable(QString::number(elapsed)));
+
+    // Once the device is back the next opening plays on it.
+    rig.forget();
+    rig.sound->setOutputs(outputs, 0);
+    rig.sound->setPreferredFormat(pcmFormat(44100, 2));
+    rig.sound->failAfter(-1, QAudio::NoError);
+    rig.sound->stallAfter(-1);
+    QVERIFY(playThrough(rig, monoId));
+    QCOMPARE(rig.count(Event::Error), 0);
+    QVERIFY(rig.sound->secondsWritten() > 1.9);
+    QCOMPARE(rig.count(Event::Silent), 1);
+    QVERIFY(!rig.has(Event::Silent, 1));
+    QVERIFY(!rig.decoder.player().isSilent());
 }
 
 QTEST_GUILESS_MAIN(TestDecoderSound)

@@ -59,6 +59,7 @@ struct Rig {
     QVector<qint64> writtenAtPaint;  // device bytes when each picture came
     QVector<qint64> takenAtPaint;    // audio bytes the player had taken by then
     QList<QList<int>> errors;        // main thread only
+    QList<QList<int>> silences;      // Silent reports {on, error}; main thread only
 
     Rig() : sound(new CaptureSoundDevice), player(std::unique_ptr<SoundDevice>(sound), &stop)
     {
@@ -71,6 +72,9 @@ struct Rig {
         });
         QObject::connect(&player, &Player::Error, QCoreApplication::instance(), [this](int code, int detail, const QString &) {
             errors.append({code, detail});
+        }, Qt::QueuedConnection);
+        QObject::connect(&player, &Player::Silent, QCoreApplication::instance(), [this](bool on, int error) {
+            silences.append({int(on), error});
         }, Qt::QueuedConnection);
     }
     int painted()
@@ -136,6 +140,7 @@ private slots:
     void drainWaitsForTheSoundInHand();
     void deviceErrors_data();
     void deviceErrors();
+    void openFailure_data();
     void openFailure();
     void stopFreesEverything();
 };
@@ -468,18 +473,28 @@ void TestPlayer::drainWaitsForTheSoundInHand()
 void TestPlayer::deviceErrors_data()
 {
     QTest::addColumn<QAudio::Error>("error");
-    QTest::addColumn<int>("detail"); // 0 = no Error expected
-    QTest::newRow("input/output") << QAudio::IOError << 2;
-    QTest::newRow("fatal") << QAudio::FatalError << 4;
-    QTest::newRow("underrun") << QAudio::UnderrunError << 0;
+    QTest::addColumn<bool>("stall");
+    QTest::addColumn<int>("detail"); // the silent run's error; 0 = stays on the device
+    QTest::newRow("input/output") << QAudio::IOError << false << 2;
+    QTest::newRow("fatal") << QAudio::FatalError << false << 4;
+    QTest::newRow("takes nothing more") << QAudio::NoError << true << 2;
+    QTest::newRow("underrun") << QAudio::UnderrunError << false << 0;
 }
 
 void TestPlayer::deviceErrors()
 {
     QFETCH(QAudio::Error, error);
+    QFETCH(bool, stall);
     QFETCH(int, detail);
     Rig rig;
-    rig.sound->failAfter(640, error);
+    if (stall)
+        rig.sound->stallAfter(640);
+    else
+        rig.sound->failAfter(640, error);
+    // 30 frames of 20 ms at 8 kHz: 0.6 s, 9600 bytes, in whole periods of 320 bytes.
+    const qint64 total = 30 * 320;
+    QElapsedTimer clock;
+    clock.start();
     rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
     int next = 0;
     std::thread feeder([&] {
@@ -487,32 +502,81 @@ void TestPlayer::deviceErrors()
             rig.player.append(audioFrame(160, 1, next));
     });
     feeder.join();
-    if (detail != 0) {
-        QTRY_COMPARE_WITH_TIMEOUT(rig.errors.size(), 1, 10000);
-        QCOMPARE(rig.errors.at(0), (QList<int>{4, detail}));
-        QVERIFY(rig.stop.load());
-        QVERIFY(!rig.player.isRunningLoop());
-        QCOMPARE(rig.player.count(), 0);
-        QVERIFY(rig.sound->bytesWritten() < 30 * 320);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(rig.sound->bytesWritten(), qint64(30 * 320), 10000);
-        QTest::qWait(50);
-        QVERIFY(rig.errors.isEmpty());
-        QVERIFY(!rig.stop.load());
-        QVERIFY(rig.player.isRunningLoop());
+    // Every period goes out, to the device or, once it has gone, to the silent one.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.player.audioBytesWritten(), total, 15000);
+    const qint64 elapsed = clock.elapsed();
+    QTest::qWait(50);
+    QVERIFY(rig.errors.isEmpty());
+    QVERIFY(!rig.stop.load());
+    QVERIFY(rig.player.isRunningLoop());
+    QVERIFY(!rig.silences.isEmpty());
+    QCOMPARE(rig.silences.first(), (QList<int>{0, 0}));
+    if (detail == 0) {
+        QCOMPARE(rig.silences.size(), 1);
+        QCOMPARE(rig.sound->bytesWritten(), total);
+        QVERIFY(!rig.player.isSilent());
+        return;
     }
+    QCOMPARE(rig.silences.size(), 2);
+    QCOMPARE(rig.silences.last(), (QList<int>{1, detail}));
+    QVERIFY(rig.player.isSilent());
+    QVERIFY(rig.sound->bytesWritten() >= 640 && rig.sound->bytesWritten() < total);
+    // The rest is played out at the real rate: 8960 bytes at 16000 a second, less the
+    // tenth of a second the silent buffer takes at once.
+    QVERIFY2(elapsed >= (stall ? Player::stallMs : 400), qPrintable(QString::number(elapsed)));
+
+    // The next run tries the device again.
+    rig.player.stopPlayer();
+    rig.player.waitForRun();
+    rig.sound->failAfter(-1, QAudio::NoError);
+    rig.sound->stallAfter(-1);
+    rig.player.startPlayback({"default", "Default Output Device"}, pcmFormat(8000, 1));
+    for (int i = 0; i < 5; ++i)
+        rig.player.append(audioFrame(160, 1, next));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.sound->bytesWritten(), qint64(5 * 320), 5000);
+    QTRY_COMPARE(rig.silences.size(), 3);
+    QCOMPARE(rig.silences.last(), (QList<int>{0, 0}));
+    QVERIFY(!rig.player.isSilent());
+}
+
+void TestPlayer::openFailure_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("sampleSize");
+    QTest::addColumn<bool>("plays"); // silently; otherwise Error 4, 1
+    QTest::newRow("the device refuses the format") << QStringLiteral("audio/x-unknown") << 16 << true;
+    QTest::newRow("no format at all") << QStringLiteral("audio/pcm") << 0 << false;
 }
 
 void TestPlayer::openFailure()
 {
+    QFETCH(QString, codec);
+    QFETCH(int, sampleSize);
+    QFETCH(bool, plays);
     Rig rig;
     QAudioFormat bad = pcmFormat(8000, 1);
-    bad.setCodec(QStringLiteral("audio/x-unknown"));
+    bad.setCodec(codec);
+    bad.setSampleSize(sampleSize);
     rig.player.startPlayback({"default", "Default Output Device"}, bad);
+    int next = 0;
+    if (plays) {
+        QTRY_COMPARE(rig.silences.size(), 1);
+        QCOMPARE(rig.silences.at(0), (QList<int>{1, 1}));
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 20; ++i)
+            rig.player.append(audioFrame(160, 1, next));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.player.audioBytesWritten(), qint64(20 * 320), 5000);
+        // 0.4 s of sound, of which the silent buffer takes a tenth at once.
+        QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rig.sound->bytesWritten(), qint64(0));
+        QVERIFY(rig.errors.isEmpty());
+        QVERIFY(!rig.stop.load());
+        return;
+    }
     QTRY_COMPARE(rig.errors.size(), 1);
     QCOMPARE(rig.errors.at(0), (QList<int>{4, 1}));
     QVERIFY(rig.stop.load());
-    int next = 0;
     rig.player.append(audioFrame(160, 1, next)); // freed at once: the player has stopped
     QCOMPARE(rig.player.count(), 0);
 }

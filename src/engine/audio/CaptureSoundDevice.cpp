@@ -28,6 +28,12 @@ void CaptureSoundDevice::failAfter(qint64 bytes, QAudio::Error error)
     failError = error;
 }
 
+void CaptureSoundDevice::stallAfter(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    stallAt = bytes;
+}
+
 void CaptureSoundDevice::setPeriodMs(int ms)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -178,7 +184,7 @@ int CaptureSoundDevice::periodSize() const
 int CaptureSoundDevice::bytesFree() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!isOpen)
+    if (!isOpen || (stallAt >= 0 && written >= stallAt))
         return 0;
     return int(buffer - levelNow());
 }
@@ -188,7 +194,7 @@ qint64 CaptureSoundDevice::write(const char *bytes, qint64 length)
     std::lock_guard<std::mutex> lock(mutex);
     if (!isOpen)
         return -1;
-    const qint64 n = qMin<qint64>(length, buffer - levelNow());
+    const qint64 n = stallAt >= 0 && written >= stallAt ? 0 : qMin<qint64>(length, buffer - levelNow());
     if (n <= 0)
         return 0;
     if (recording)

@@ -20,6 +20,9 @@ public:
     void setPreferredFormat(const QAudioFormat &format);
     // Once `bytes` bytes have been written the device keeps reporting `error`.
     void failAfter(qint64 bytes, QAudio::Error error);
+    // Once `bytes` bytes have been written the device takes nothing more and reports no
+    // error, as a sound server that went away unannounced (-1: never).
+    void stallAfter(qint64 bytes);
     // Period length in milliseconds (default 20).
     void setPeriodMs(int ms);
     // Plays its buffer out in steps of this many milliseconds instead of continuously, as a
@@ -59,6 +62,7 @@ private:
     int defaultIndex = 0;
     QAudioFormat preferred;
     qint64 failAt = -1;
+    qint64 stallAt = -1;
     QAudio::Error failError = QAudio::NoError;
     int periodMs = 20;
     int drainStepMs = 0;

@@ -91,11 +91,17 @@ QAudioFormat QtSoundDevice::preferredFormat(const SoundOutputInfo &device) const
     return find(device).preferredFormat();
 }
 
-bool QtSoundDevice::open(const SoundOutputInfo &device, const QAudioFormat &format, int bufferBytes)
+QAudioDeviceInfo QtSoundDevice::inList(const QString &realm, const QString &name) const
 {
-    close();
-    openError = QAudio::NoError;
-    const QAudioDeviceInfo info = find(device);
+    std::lock_guard<std::mutex> lock(listMutex);
+    for (const QAudioDeviceInfo &d : qAsConst(listed))
+        if (d.realm() == realm && d.deviceName() == name)
+            return d;
+    return QAudioDeviceInfo();
+}
+
+bool QtSoundDevice::start(const QAudioDeviceInfo &info, const QAudioFormat &format, int bufferBytes)
+{
     if (info.isNull()) {
         openError = QAudio::OpenError;
         return false;
@@ -108,7 +114,26 @@ bool QtSoundDevice::open(const SoundOutputInfo &device, const QAudioFormat &form
         close();
         return false;
     }
+    openError = QAudio::NoError;
     return true;
+}
+
+bool QtSoundDevice::open(const SoundOutputInfo &device, const QAudioFormat &format, int bufferBytes)
+{
+    close();
+    if (start(find(device), format, bufferBytes))
+        return true;
+    // Qt's own PulseAudio connection, once lost, is tried again only once, three seconds
+    // later, and never after that; ALSA's devices connect afresh at every opening, so a
+    // sound server that has come back (or a machine with ALSA alone) is reached there.
+    const QAudio::Error first = openError;
+    for (const QString &name : {QStringLiteral("default"), QStringLiteral("pulse")}) {
+        const QAudioDeviceInfo other = inList(QStringLiteral("alsa"), name);
+        if (!(other.realm() == device.realm && other.deviceName() == device.name) && start(other, format, bufferBytes))
+            return true;
+    }
+    openError = first;
+    return false;
 }
 
 int QtSoundDevice::bufferSize() const

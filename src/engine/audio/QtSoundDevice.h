@@ -6,6 +6,9 @@
 // its format and to open it. The list is therefore taken in the background: once when the
 // device is made and again each time outputs() has handed it out, so an opening uses the
 // list taken before it began. A device plugged in meanwhile is seen from the next opening.
+//
+// When the chosen device will not open, ALSA's default and "pulse" devices are tried
+// before giving up: they reach a sound server that Qt's own connection has lost for good.
 #pragma once
 
 #include "engine/audio/SoundDevice.h"
@@ -39,6 +42,10 @@ public:
 
 private:
     QAudioDeviceInfo find(const SoundOutputInfo &device) const;
+    // The device of that realm and name in the latest list; null if it is not there.
+    QAudioDeviceInfo inList(const QString &realm, const QString &name) const;
+    // Opens and starts `info` in push mode; on failure sets openError.
+    bool start(const QAudioDeviceInfo &info, const QAudioFormat &format, int bufferBytes);
     // The latest complete list: waits for a listing in flight, lists at once when none
     // was ever taken.
     QList<QAudioDeviceInfo> devices() const;
