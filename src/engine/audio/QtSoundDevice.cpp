@@ -109,8 +109,10 @@ bool QtSoundDevice::start(const QAudioDeviceInfo &info, const QAudioFormat &form
     output = std::make_unique<QAudioOutput>(info, format);
     output->setBufferSize(bufferBytes);
     stream = output->start();
-    if (!stream) {
-        openError = output->error() == QAudio::NoError ? QAudio::OpenError : output->error();
+    // ALSA's output hands out its stream even when the device did not open.
+    const QAudio::Error e = output->error();
+    if (!stream || (e != QAudio::NoError && e != QAudio::UnderrunError)) {
+        openError = e == QAudio::NoError ? QAudio::OpenError : e;
         close();
         return false;
     }

@@ -1,5 +1,6 @@
-// The sound device seen by the player: one small contract with three implementations.
+// The sound device seen by the player: one small contract with four implementations.
 //   QtSoundDevice      - Qt Multimedia in push mode, the program's output
+//   SilentSoundDevice  - plays nothing at real-time pace; the player's fallback
 //   CaptureSoundDevice - records format and bytes, consumed at real-time pace (tests)
 //   NullSoundDevice    - swallows bytes as fast as they come (benchmarks)
 //
