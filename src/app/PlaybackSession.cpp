@@ -59,6 +59,7 @@ PlaybackSession::PlaybackSession(QWidget *window, WMain *media, SDownloads *down
     connect(m_decoder.get(), &Decoder::Downloading, m_media->foot()->seekBar(), &WSlider::setAvailable);
     connect(m_decoder.get(), &Decoder::Playing, this, &PlaybackSession::onPlaying);
     connect(m_decoder.get(), &Decoder::Error, this, &PlaybackSession::onError);
+    connect(m_decoder.get(), &Decoder::Silent, m_media, &WMain::setSilent);
     connect(m_decoder.get(), &Decoder::Closed, this, &PlaybackSession::onClosed);
     m_decoder->setSize(m_media->size() * m_window->devicePixelRatioF());
 

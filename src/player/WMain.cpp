@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QWindow>
 
 #include "engine/MVideoC.h"
@@ -72,6 +73,12 @@ void WMain::build()
         return;
     // Creation order is the stacking order, bottom first.
     m_image = new MImage(this);
+    m_notice = new QLabel(tr("No sound device: playing without sound"), this);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setAccessibleName(m_notice->text());
+    m_notice->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.6); color: white; border-radius: 4px;"
+                                           " padding: 6px 12px"));
+    m_notice->hide();
     m_load = new MLoad(this);
     // The title bar floats over the card's top, the side-bar toggle over its bottom.
     m_load->setFloatingBars(WHead::barHeight, toggleRoom);
@@ -146,6 +153,10 @@ void WMain::relayout()
             cover->setGeometry(0, 0, w, h);
     }
     m_sideToggle->move(w - toggleRoom, h - toggleRoom);
+    // Centred under the title bar, so it reads the same either way round.
+    const QSize notice = m_notice->sizeHint().boundedTo(QSize(w, h));
+    m_notice->setGeometry((w - notice.width()) / 2, qMin(h - notice.height(), m_head->height() + 12),
+                          notice.width(), notice.height());
     m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
 }
 
@@ -215,9 +226,19 @@ void WMain::begin(MediaItem *item, int width, int height)
     relayout();
 }
 
+void WMain::setSilent(bool on)
+{
+    if (!m_built)
+        return;
+    m_notice->setVisible(on);
+    relayout();
+}
+
 void WMain::hideAll()
 {
     m_active = false;
+    if (m_notice)
+        m_notice->hide();
     if (m_load)
         m_load->dismiss();
     for (QWidget *cover : m_overlays) {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class BButton;
+class QLabel;
 class MImage;
 class MLoad;
 class MVideo;
@@ -54,6 +55,7 @@ public:
     MImage *image() const { return m_image; }
     MLoad *loading() const { return m_load; }
     BButton *sideToggle() const { return m_sideToggle; }
+    QLabel *notice() const { return m_notice; }
     bool isBuilt() const { return m_built; }
     bool isActive() const { return m_active; }
     int idleTicks() const { return m_idleTicks; }
@@ -70,6 +72,9 @@ public slots:
     void showPicture();
     void onLoading(double progress, const QString &text = QString());
     void onPaint(AVFrame *frame);
+    // The item plays without sound (no output could be had): a notice over the picture,
+    // kept until a later report says otherwise or nothing plays.
+    void setSilent(bool on);
     void setSideOpen(bool open);
     void setSideBelow(bool below);
     void tick(bool activity);
@@ -112,5 +117,6 @@ private:
     MLoad *m_load = nullptr;
     QWidget *m_overlays[OverlayCount] = {};
     BButton *m_sideToggle = nullptr;
+    QLabel *m_notice = nullptr;
     WFoot *m_foot = nullptr;
 };

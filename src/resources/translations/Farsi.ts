@@ -614,6 +614,10 @@
         <source>Toggle Sidebar</source>
         <translation>نمایش یا پنهان کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>No sound device: playing without sound</source>
+        <translation>دستگاه صوتی در دسترس نیست: پخش بدون صدا</translation>
+    </message>
 </context>
 <context>
     <name>WMedia</name>

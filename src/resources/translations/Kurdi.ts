@@ -617,6 +617,10 @@
         <source>Toggle Sidebar</source>
         <translation>پیشاندان یان شاردنەوەی شریتی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>No sound device: playing without sound</source>
+        <translation>هیچ ئامێرێکی دەنگ بەردەست نییە: بێ دەنگ پەخش دەکرێت</translation>
+    </message>
 </context>
 <context>
     <name>WMedia</name>
