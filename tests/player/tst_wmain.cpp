@@ -133,6 +133,7 @@ void TestWMain::stacking()
             order << static_cast<QWidget *>(child);
     const QList<QWidget *> expected{a.main.surface()->widget(),
                                     a.main.image(),
+                                    a.main.notice(),
                                     a.main.loading(),
                                     a.main.overlay(WMain::Exam),
                                     a.main.overlay(WMain::Text),
