@@ -1,6 +1,7 @@
 #include "engine/Player.h"
 
 #include "engine/audio/SilentSoundDevice.h"
+#include "platform/Log.h"
 #include "resources/Codes.h"
 
 extern "C" {
@@ -38,8 +39,8 @@ void logNoSound(QAudio::Error error, bool midPlay)
 {
     static const char *const names[] = {"no error", "open error", "input/output error", "underrun", "fatal error"};
     const int e = int(error);
-    qWarning("No sound device: playing without sound (%s of the sound output: %s, %d)",
-             midPlay ? "failure" : "opening", e >= 0 && e < 5 ? names[e] : "unknown", e);
+    qCWarning(logEngine, "No sound device: playing without sound (%s of the sound output: %s, %d)",
+              midPlay ? "failure" : "opening", e >= 0 && e < 5 ? names[e] : "unknown", e);
 }
 
 qint64 bytesOf(const AVFrame *frame)
