@@ -15,6 +15,7 @@
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "store/Settings.h"
+#include "widgets/Accessible.h"
 #include "widgets/BButton.h"
 #include "widgets/MLoad.h"
 
@@ -73,9 +74,12 @@ void WMain::build()
         return;
     // Creation order is the stacking order, bottom first.
     m_image = new MImage(this);
-    m_notice = new QLabel(tr("No sound device: playing without sound"), this);
+    m_notice = new QLabel(this);
+    // Announced when it shows, as the other passing messages over the picture; marked
+    // before its text asks for its accessible interface.
+    Accessible::setRole(m_notice, QAccessible::AlertMessage);
+    m_notice->setText(tr("No sound device: playing without sound"));
     m_notice->setObjectName(QStringLiteral("notice"));
-    m_notice->setAccessibleName(m_notice->text());
     m_notice->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.6); color: white; border-radius: 4px;"
                                            " padding: 6px 12px"));
     m_notice->hide();

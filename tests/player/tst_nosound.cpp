@@ -4,6 +4,7 @@
 // socket nobody serves, and later runs a PulseAudio daemon of its own on a private socket.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -171,6 +172,11 @@ void TestNoSound::playsSilentlyThenThroughTheServerBack()
     QVERIFY(noticeWhilePlaying);
     QVERIFY(rig.main.notice()->isVisible());
     QCOMPARE(rig.main.notice()->text(), QStringLiteral("No sound device: playing without sound"));
+    // A screen reader announces it as a passing message, in its words.
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(rig.main.notice());
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::AlertMessage);
+    QCOMPARE(spoken->text(QAccessible::Name), rig.main.notice()->text());
     // 75 pictures over three seconds of sound, paced by the silent device.
     QVERIFY2(rig.paints >= 60, qPrintable(QString::number(rig.paints)));
     QVERIFY2(elapsed >= 2500, qPrintable(QString::number(elapsed)));
