@@ -140,6 +140,7 @@ void Decoder::openNext()
 
 void Decoder::stop(bool wait)
 {
+    // In this order: open() relies on a counted stop setting the flag after it.
     ++stops;
     stopping = true;
     playback->stopPlayer();
@@ -212,10 +213,17 @@ void Decoder::open(const Request &request)
 {
     const Item &item = request.item;
     const Options &opts = request.options;
-    // Clearing the stop flag below would otherwise revive an item that was stopped
-    // before its opening began, and the item played next would wait behind it.
-    if (stops != request.stopsAtPlay)
+    // The flag is cleared first and the stops counted after: stop() counts before it sets
+    // the flag, so a stop at any moment either is counted here or sets the flag again
+    // after this clear. Checking first would let a stop between the check and the clear
+    // be undone, and a stopped item would run on while the item played next waits.
+    stopping = false;
+    if (openingHook)
+        openingHook();
+    if (stops != request.stopsAtPlay) {
+        stopping = true;
         return;
+    }
     statsRecord = request.statsRecord;
     const qint64 decodedBefore = videoDecoded;
     const qint64 droppedBefore = videoDropped;
@@ -223,7 +231,6 @@ void Decoder::open(const Request &request)
     options = opts;
     seekPending = false;
     seeked = false;
-    stopping = false;
     videoFrameCount = 0;
     available = -1;
     lastAudioSecond = -1;

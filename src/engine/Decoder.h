@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -98,6 +99,9 @@ public:
     // For the playback tool and its benchmark: with false every decoded video frame is
     // filtered and queued.
     void setFrameDropping(bool on) { dropping = on; }
+    // For the tests: run on the decoder's thread by each opening between clearing the stop
+    // flag and looking for a stop made since its play. Set before play.
+    void setOpeningHookForTests(std::function<void()> hook) { openingHook = std::move(hook); }
 
     // Queries for the tools and tests (any thread).
     Player &player() const { return *playback; }
@@ -200,6 +204,7 @@ private:
     std::atomic<int> pendingPlays{0};
     std::atomic<int> stops{0}; // counts stop calls: an opening queued before a stop is dropped
     std::atomic<bool> dropping{true};
+    std::function<void()> openingHook; // handed over with the play request's lock
     // Taken by the decoder's thread at the end of each opening and by whoever waited for
     // that thread, so ThreadSanitizer sees the order that QThread::wait gives.
     std::mutex endMutex;

@@ -15,6 +15,7 @@ extern "C" {
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -91,6 +92,7 @@ private slots:
     void failedOpenings();
     void openCloseCycles();
     void stopDropsQueuedOpenings();
+    void stopAsAnOpeningBegins();
     void lowComplexityVariant_data();
     void lowComplexityVariant();
 
@@ -637,6 +639,37 @@ void TestDecoder::stopDropsQueuedOpenings()
     QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
     QCOMPARE(started, &b);
     QVERIFY(rig.stopAndWait());
+}
+
+void TestDecoder::stopAsAnOpeningBegins()
+{
+    // A stop that lands while the opening takes up its request (after its play was
+    // counted, before the opening looks for stops) must end that opening, not be undone
+    // by it: the item must not start, and the next play must open.
+    DecoderRig rig;
+    rig.setFile(path(shortId));
+    std::atomic<int> hooks{0};
+    rig.decoder.setOpeningHookForTests([&] {
+        if (hooks++ == 0)
+            rig.decoder.stop();
+    });
+    std::atomic<int> closed{0};
+    QObject::connect(&rig.decoder, &Decoder::Closed, &rig.decoder, [&] { ++closed; }, Qt::DirectConnection);
+    rig.play();
+    QTRY_COMPARE(closed.load(), 1);
+    QCOMPARE(hooks.load(), 1);
+    QCOMPARE(rig.decoder.pending(), 0);
+    QVERIFY(rig.decoder.isStopped());
+    QVERIFY(!rig.decoder.isOpened());
+    QVERIFY(!rig.decoder.player().isRunningLoop());
+    QCOMPARE(rig.events().size(), 0);
+
+    rig.play();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.count(Event::Started) == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.positions().isEmpty(), 10000);
+    QCOMPARE(hooks.load(), 2);
+    QVERIFY(rig.stopAndWait());
+    QTRY_COMPARE(closed.load(), 2); // Closed follows the count going to 0
 }
 
 void TestDecoder::lowComplexityVariant_data()
