@@ -187,11 +187,16 @@ def corvanta_run(args, work, template, res, area, gpu, download_hosts=None):
         if app.poll() is None:
             app.send_signal(signal.SIGTERM)
             app.wait(timeout=10)
+    nan = float("nan")
+    if not os.path.exists(stats):
+        # An older build writes no figures: its CPU and memory still compare.
+        return {"cpu": cpu, "rss": rss, "dropped": nan, "unpainted": nan, "first_ms": nan,
+                "dropped_before_first": nan, "steps": {}}
     with open(stats) as f:
         line = json.loads(f.readlines()[-1])
     unpainted = max(0, line["pictures_received"] - line["pictures_painted"])
     dropped = line["frames_dropped"] + unpainted
-    first = line["steps_ms"].get("first_painted", float("nan"))
+    first = line["steps_ms"].get("first_painted", nan)
     return {"cpu": cpu, "rss": rss, "dropped": dropped, "unpainted": unpainted, "first_ms": first,
             "dropped_before_first": line["dropped_before_first_picture"], "steps": line["steps_ms"]}
 
