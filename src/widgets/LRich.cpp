@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTransform>
 #include <QtMath>
@@ -37,27 +38,58 @@ void LRich::setText(const QString &markup)
 {
     if (markup == text() && !markup.isEmpty())
         return;
-    m_doc->forgetPictures();
-    m_doc->setHtml(markup);
-    QTextFrameFormat root = m_doc->rootFrame()->frameFormat();
-    root.setMargin(0);
-    m_doc->rootFrame()->setFrameFormat(root);
-    // Screen readers get the words, not the markup or the direction marks.
-    setAccessibleName(Accessible::withoutMarks(m_doc->toPlainText()));
+    m_parsed = false;
+    // Screen readers get the words, not the markup or the direction marks, and they get them
+    // now, before the label is first measured; the words alone need no layout (what the parse
+    // loads goes through the document's own loader).
+    setAccessibleName(Accessible::withoutMarks(QTextDocumentFragment::fromHtml(markup, m_doc).toPlainText()));
     hover(QString());
-    m_hintsValid = false;
+    forgetMeasures();
     QLabel::setText(markup);
     updateGeometry();
     update();
 }
 
+void LRich::ensureDocument() const
+{
+    if (m_parsed)
+        return;
+    m_parsed = true;
+    m_doc->forgetPictures();
+    m_doc->setHtml(text());
+    QTextFrameFormat root = m_doc->rootFrame()->frameFormat();
+    root.setMargin(0);
+    m_doc->rootFrame()->setFrameFormat(root);
+}
+
 void LRich::setPictureFolder(const QString &folder)
 {
     m_doc->setPictureFolder(folder);
-    m_doc->markContentsDirty(0, m_doc->characterCount());
-    m_hintsValid = false;
+    if (m_parsed)
+        m_doc->markContentsDirty(0, m_doc->characterCount());
+    forgetMeasures();
     updateGeometry();
     update();
+}
+
+void LRich::forgetMeasures()
+{
+    m_hintsValid = false;
+    m_heightsValid = false;
+}
+
+void LRich::checkMeasure() const
+{
+    const Measure now = measure();
+    if (!(now == m_measured)) {
+        m_measured = now;
+        m_hintsValid = false;
+        m_heightsValid = false;
+    }
+    if (!m_heightsValid) {
+        m_heights.clear();
+        m_heightsValid = true;
+    }
 }
 
 bool LRich::linksTakeMouse() const
@@ -91,8 +123,9 @@ QRect LRich::documentRect() const
     return rect;
 }
 
-void LRich::ensureLayout() const
+void LRich::ensureOptions() const
 {
+    ensureDocument();
     // Each setting is given only when it changed: every change lays the document out anew.
     const QTextOption current = m_doc->defaultTextOption();
     QTextOption wanted = current;
@@ -101,6 +134,11 @@ void LRich::ensureLayout() const
     wanted.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
     if (wanted.alignment() != current.alignment() || wanted.wrapMode() != current.wrapMode())
         m_doc->setDefaultTextOption(wanted);
+}
+
+void LRich::ensureLayout() const
+{
+    ensureOptions();
     const qreal width = documentRect().width();
     if (m_doc->textWidth() != width)
         m_doc->setTextWidth(width);
@@ -139,8 +177,9 @@ QSize LRich::sizeForWidth(int width) const
             vextra += in;
     }
 
-    ensureLayout();
-    const qreal oldWidth = m_doc->textWidth();
+    ensureOptions();
+    // The document keeps the width it was last measured at: the layout asks for the height
+    // at the width it then gives the label, so the paint that follows lays out nothing anew.
     if (wordWrap()) {
         if (width >= 0)
             m_doc->setTextWidth(qMax(width - hextra - contentsMargin.width(), 0));
@@ -151,7 +190,6 @@ QSize LRich::sizeForWidth(int width) const
     }
     const QSizeF size = m_doc->size();
     const QSize text(qCeil(size.width()), qCeil(size.height()));
-    m_doc->setTextWidth(oldWidth);
     return (QSize(text.width() + hextra, text.height() + vextra) + contentsMargin).expandedTo(minimumSize());
 }
 
@@ -178,22 +216,33 @@ QSize LRich::sizeHint() const
 QSize LRich::minimumSizeHint() const
 {
     ensurePolished();
-    const Measure now = measure();
-    if (m_hintsValid && now == m_measured)
+    checkMeasure();
+    if (m_hintsValid)
         return m_minimumHint;
     m_hint = sizeForWidth(-1);
     // As high as one line at most, as wide as the widest word.
     m_minimumHint = QSize(sizeForWidth(0).width(), sizeForWidth(QWIDGETSIZE_MAX).height());
     if (m_hint.height() < m_minimumHint.height())
         m_minimumHint.setHeight(m_hint.height());
-    m_measured = now;
-    m_hintsValid = true;
+    // A picture still being fetched may change the size: such a document is measured anew.
+    m_hintsValid = !m_doc->waitsForPictures();
     return m_minimumHint;
 }
 
 int LRich::heightForWidth(int width) const
 {
-    return sizeForWidth(width).height();
+    checkMeasure();
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.constEnd())
+        return known.value();
+    const int height = sizeForWidth(width).height();
+    // A picture still being fetched may change the height: such a document is measured anew.
+    if (!m_doc->waitsForPictures()) {
+        if (m_heights.size() >= 16)
+            m_heights.clear();
+        m_heights.insert(width, height);
+    }
+    return height;
 }
 
 QString LRich::anchorAt(const QPoint &pos) const
@@ -204,8 +253,10 @@ QString LRich::anchorAt(const QPoint &pos) const
 
 void LRich::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
         m_doc->setDefaultFont(font());
+        forgetMeasures();
+    }
     QLabel::changeEvent(event);
 }
 

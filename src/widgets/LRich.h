@@ -7,6 +7,10 @@
 // plain text (text() returns it, textFormat() stays Qt::PlainText) and is never given rich
 // text: do not change its text format.
 //
+// The markup is read into the document the first time the label is measured, drawn or its
+// document asked for, so a label that stays hidden costs no parsing; widths it was measured
+// at keep their heights until the text, the font or the margins change.
+//
 // Links open nothing by themselves. While the text interaction flags let links take the
 // mouse, a left click on one emits linkActivated with its address and the hand cursor shows
 // over it; with Qt::NoTextInteraction the label takes no mouse events at all, so they reach
@@ -14,6 +18,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QMargins>
 
@@ -34,7 +39,11 @@ public:
     // Hides QLabel::setText: the markup is shown as rich text.
     void setText(const QString &markup);
     void setPictureFolder(const QString &folder);
-    RichText *document() const { return m_doc; }
+    RichText *document() const
+    {
+        ensureDocument();
+        return m_doc;
+    }
 
     // The address of the link at `pos` (label coordinates), or "".
     QString anchorAt(const QPoint &pos) const;
@@ -52,10 +61,12 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void ensureDocument() const;
     bool linksTakeMouse() const;
     Qt::LayoutDirection textDirection() const;
     QRect documentRect() const;
     QRectF layoutRect() const;
+    void ensureOptions() const;
     void ensureLayout() const;
     QSize sizeForWidth(int width) const;
     void hover(const QString &anchor);
@@ -75,10 +86,16 @@ private:
         }
     };
     Measure measure() const;
+    // Drops the kept hints and heights when what they depend on changed.
+    void checkMeasure() const;
+    void forgetMeasures();
 
     RichText *m_doc;
+    mutable bool m_parsed = false;
     bool m_onAnchor = false;
     mutable bool m_hintsValid = false;
     mutable Measure m_measured;
     mutable QSize m_hint, m_minimumHint;
+    mutable QHash<int, int> m_heights; // width -> heightForWidth
+    mutable bool m_heightsValid = false;
 };

@@ -129,6 +129,7 @@ void RichText::forgetPictures()
 {
     m_pictures.clear();
     m_asked.clear();
+    m_missing.clear();
     m_pixels = 0;
 }
 
@@ -181,11 +182,14 @@ QVariant RichText::loadResource(int type, const QUrl &name)
     QImage image;
     switch (PictureFile::read(m_folder, file, &image)) {
     case PictureFile::Status::Missing:
+        m_missing.insert(file);
         return QVariant(); // looked for again next time: its fetch may still be running
     case PictureFile::Status::Refused:
+        m_missing.remove(file);
         m_pictures.insert(file, QVariant());
         return QVariant();
     case PictureFile::Status::Read:
+        m_missing.remove(file);
         break;
     }
     const qint64 pixels = qint64(image.width()) * image.height();

@@ -44,6 +44,9 @@ public:
     void setBudget(int pictures, qint64 pixels);
     // Different pictures asked for since the last forgetPictures (read, refused or missing).
     int picturesAsked() const { return m_asked.size(); }
+    // Whether a picture it asked for was missing the last time it was looked for: the
+    // document's size may still change when its fetch ends.
+    bool waitsForPictures() const { return !m_missing.isEmpty(); }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -52,6 +55,7 @@ private:
     QString m_folder;
     QHash<QString, QVariant> m_pictures; // read (a picture) or refused (an empty value)
     QSet<QString> m_asked;
+    QSet<QString> m_missing;
     qint64 m_pixels = 0;
     int m_maxPictures = maxPictures;
     qint64 m_maxPixels = maxPixels;

@@ -62,6 +62,8 @@ private slots:
     void budget();
     void newContentNewBudget();
     void missingThenFetched();
+    void measuresFollowChanges_data();
+    void measuresFollowChanges();
     void looksLikeQLabel_data();
     void looksLikeQLabel();
     void links();
@@ -280,6 +282,67 @@ void TestRichText::missingThenFetched()
     QCOMPARE(label.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("late.png"))).isNull(),
              false);
     QVERIFY(QFile::remove(late));
+}
+
+void TestRichText::measuresFollowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new text") << "text";
+    QTest::newRow("larger font") << "font";
+    QTest::newRow("contents margins") << "margins";
+    QTest::newRow("no wrapping") << "wrap";
+    QTest::newRow("picture fetched meanwhile") << "picture";
+}
+
+// A label measured before a change measures, after it, as a label made in its final state:
+// the sizes it kept for each width go with the change.
+void TestRichText::measuresFollowChanges()
+{
+    QFETCH(QString, change);
+    const QString late = fixture.pictures() + QStringLiteral("/late-measure.png");
+    QFile::remove(late);
+    const QString words = QStringLiteral("<p>Each peak of a sound wave is a moment of higher pressure.</p>");
+    const QString start = change == QLatin1String("picture") ? words + QStringLiteral("<img src='late-measure.png'>")
+                                                             : words;
+    LRich label(start, fixture.pictures());
+    label.setWordWrap(true);
+    const QList<int> widths{80, 160, 320};
+    QList<int> before;
+    for (int w : widths)
+        before << label.heightForWidth(w);
+    const QSize hintBefore = label.sizeHint();
+
+    LRich fresh(start, fixture.pictures());
+    fresh.setWordWrap(true);
+    auto apply = [&](LRich &l) {
+        if (change == QLatin1String("text")) {
+            l.setText(words.repeated(3));
+        } else if (change == QLatin1String("font")) {
+            QFont f = l.font();
+            f.setPointSizeF(f.pointSizeF() * 2);
+            l.setFont(f);
+        } else if (change == QLatin1String("margins")) {
+            l.setContentsMargins(3, 10, 3, 10);
+        } else if (change == QLatin1String("wrap")) {
+            l.setWordWrap(false);
+        }
+    };
+    if (change == QLatin1String("picture"))
+        QVERIFY(QFile::copy(fixture.pictures() + QStringLiteral("/ok.png"), late));
+    apply(label);
+    apply(fresh);
+    QList<int> after, expected;
+    for (int w : widths) {
+        after << label.heightForWidth(w);
+        expected << fresh.heightForWidth(w);
+    }
+    QCOMPARE(after, expected);
+    QVERIFY2(after != before, "the change should change the measures, or the check shows nothing");
+    QCOMPARE(label.sizeHint(), fresh.sizeHint());
+    QCOMPARE(label.minimumSizeHint(), fresh.minimumSizeHint());
+    if (change != QLatin1String("picture"))
+        QVERIFY(label.sizeHint() != hintBefore);
+    QFile::remove(late);
 }
 
 void TestRichText::looksLikeQLabel_data()
