@@ -97,17 +97,30 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     row->addWidget(m_icon);
     column->addWidget(header);
 
-    if (!isBlank(desc)) {
-        m_desc = new LRich(descriptionMarkup(desc, true), folder.isEmpty() ? QString() : Doc::pictureFolder(folder),
-                           this);
+    // Descriptions show only on the current row: their rich text is read when first needed.
+    m_descText = desc;
+    m_folder = folder;
+    describe(Doc::stringAt(element, "type"), QString::number(number) + QStringLiteral(". ") + name);
+}
+
+LRich *WContent::descLabel()
+{
+    if (m_descMade)
+        return m_desc;
+    m_descMade = true;
+    if (!isBlank(m_descText)) {
+        m_desc = new LRich(descriptionMarkup(m_descText, true),
+                           m_folder.isEmpty() ? QString() : Doc::pictureFolder(m_folder), this);
         m_desc->setObjectName(QStringLiteral("desc"));
         m_desc->setWordWrap(true);
         connect(m_desc, &QLabel::linkActivated, this, [](const QString &link) { openCourseLink(QUrl(link)); });
         m_desc->setContentsMargins(0, 5, 0, 0);
-        m_desc->hide();
-        column->addWidget(m_desc);
+        m_desc->setVisible(m_current);
+        layout()->addWidget(m_desc);
     }
-    describe(Doc::stringAt(element, "type"), QString::number(number) + QStringLiteral(". ") + name);
+    m_descText.clear();
+    m_folder.clear();
+    return m_desc;
 }
 
 void WContent::describe(const QString &type, const QString &title)
@@ -138,8 +151,10 @@ void WContent::SetCurrent(bool on)
     } else {
         setStyleSheet(QString());
     }
-    if (m_desc)
-        m_desc->setVisible(on);
+    if (on || m_desc) {
+        if (LRich *desc = descLabel())
+            desc->setVisible(on);
+    }
     if (segment)
         segment->holdCurrent(on);
 }

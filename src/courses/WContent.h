@@ -49,7 +49,9 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *timeLabel() const { return m_time; }   // nullptr without a duration
     QLabel *iconLabel() const { return m_icon; }
-    LRich *descLabel() const { return m_desc; }    // nullptr for a blank description
+    // The description label, made the first time it is asked for or shown (it is hidden
+    // until the row becomes current); nullptr for a blank description.
+    LRich *descLabel();
     bool isCurrent() const { return m_current; }
 
     void SetCurrent(bool on);
@@ -82,6 +84,9 @@ private:
     QLabel *m_time = nullptr;
     QLabel *m_icon = nullptr;
     LRich *m_desc = nullptr;
+    // Until the label is made: the description as written and the course's storage folder.
+    QString m_descText, m_folder;
+    bool m_descMade = false;
     bool m_current = false;
 };
 
