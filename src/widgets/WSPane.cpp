@@ -50,6 +50,14 @@ void WSPane::openSearch()
 
 void WSPane::edited()
 {
+    if (m_edit->text().isEmpty()) {
+        // Nothing left to search for: the whole list comes back without waiting.
+        m_delay.stop();
+        Filter(QString());
+        m_ring->hideRing();
+        scrollArea()->show();
+        return;
+    }
     scrollArea()->hide();
     m_ring->setProgress(0);
     m_delay.start();
@@ -66,6 +74,18 @@ void WSPane::closed()
 {
     Filter(QString());
     closeSearch();
+}
+
+void WSPane::batch(const std::function<void()> &change)
+{
+    // Hidden, the area draws nothing meanwhile, and it is drawn once when shown again.
+    QScrollArea *area = scrollArea();
+    const bool shown = !area->isHidden();
+    if (shown)
+        area->hide();
+    change();
+    if (shown)
+        area->show();
 }
 
 void WSPane::closeSearch()

@@ -1,8 +1,11 @@
 // A page frame with search: the search button swaps the header row for an edit; typing
-// waits 1.5 s after the last key, then asks the page to filter.
+// waits 1.5 s after the last key, then asks the page to filter. An emptied edit and the
+// close button restore the whole list at once.
 #pragma once
 
 #include <QTimer>
+
+#include <functional>
 
 #include "widgets/WPane.h"
 
@@ -29,6 +32,11 @@ public:
 protected:
     // Receives the edit's text in lower case; empty when the search closes.
     virtual void Filter(const QString &text) { Q_UNUSED(text) }
+
+    // Runs `change`, which shows and hides many blocks of the page, while the scroll area is
+    // hidden: a block shown in a visible list lays the whole list out at once, so a search
+    // over a long list would lay it out once per block.
+    void batch(const std::function<void()> &change);
 
 private:
     void openSearch();

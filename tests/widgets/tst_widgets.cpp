@@ -81,6 +81,8 @@ private slots:
     void searchDelay();
     void searchButtons();
     void closeSearchDropsPendingFilter();
+    void clearingRestoresAtOnce_data();
+    void clearingRestoresAtOnce();
 
     void sidePages();
     void sideCourse();
@@ -548,6 +550,51 @@ void TestWidgets::closeSearchDropsPendingFilter()
     QVERIFY(page.ring()->isHidden());
     QTest::qWait(WSPane::delayMs + 300);
     QVERIFY(page.filtered.isEmpty());
+}
+
+void TestWidgets::clearingRestoresAtOnce_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("selectAll"); // select the text and delete it, or delete key by key
+    QTest::newRow("one letter, deleted") << "a" << false;
+    QTest::newRow("a word, deleted key by key") << "abc" << false;
+    QTest::newRow("a word, selected and deleted") << "abc" << true;
+}
+
+// An emptied search edit restores the list without the typing delay; the search typed
+// before it is dropped, and narrowing again waits as before.
+void TestWidgets::clearingRestoresAtOnce()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, selectAll);
+    SearchPage page;
+    page.show();
+    page.searchButton()->click();
+    QTest::keyClicks(page.searchEdit(), typed);
+    if (selectAll) {
+        QTest::keyClick(page.searchEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(page.searchEdit(), Qt::Key_Backspace);
+    } else {
+        for (int i = 0; i < typed.size(); ++i) {
+            // Every key that leaves text waits; only the last one empties the edit.
+            QCOMPARE(page.filtered.size(), 0);
+            QTest::keyClick(page.searchEdit(), Qt::Key_Backspace);
+        }
+    }
+    QVERIFY(page.searchEdit()->text().isEmpty());
+    QCOMPARE(page.filtered, QStringList{QString()});
+    QVERIFY(page.ring()->isHidden());
+    QVERIFY(!page.scrollArea()->isHidden());
+    // The search row stays open for the next search.
+    QVERIFY(!page.searchRow()->isHidden());
+    QTest::qWait(WSPane::delayMs + 300);
+    QCOMPARE(page.filtered, QStringList{QString()});
+
+    QTest::keyClicks(page.searchEdit(), QStringLiteral("x"));
+    QVERIFY(page.scrollArea()->isHidden());
+    QCOMPARE(page.filtered.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(page.filtered.size(), 2, 10000);
+    QCOMPARE(page.filtered.last(), QStringLiteral("x"));
 }
 
 void TestWidgets::sidePages()
