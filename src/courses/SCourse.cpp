@@ -1,6 +1,5 @@
 #include "courses/SCourse.h"
 
-#include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
 #include "courses/WMedia.h"
 #include "courses/WSegment.h"
@@ -25,51 +24,48 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
 
     if (QWidget *old = scrollArea()->takeWidget())
         old->deleteLater();
-    m_rows.clear();
+    m_entries.clear();
     m_segments.clear();
+    m_folder = folder;
+    m_passed = passedExams;
     m_content = new QWidget;
     m_layout = new QVBoxLayout(m_content);
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 10);
 
-    WSegment *segment = nullptr;
-    WExam *gate = nullptr;
-    for (const Doc::Listed &listed : Doc::listElements(data)) {
-        if (listed.type == QLatin1String("seg")) {
-            segment = new WSegment(listed.element, folder);
+    const QVector<Doc::Listed> listed = Doc::listElements(data);
+    m_entries.reserve(listed.size());
+    int gate = -1;
+    for (const Doc::Listed &element : listed) {
+        if (element.type == QLatin1String("seg")) {
+            auto *segment = new WSegment(element.element, folder);
+            segment->page = this;
+            segment->firstRow = segment->rowEnd = m_entries.size();
             m_layout->addWidget(segment);
             m_segments.append(segment);
             continue;
         }
-        WContent *row = nullptr;
-        switch (Doc::kindOf(listed.type)) {
-        case RowKind::Media:
-            row = new WMedia(listed.number, listed.element, segment, gate, folder, this, m_host);
-            break;
-        case RowKind::Text:
-            row = new WText(listed.number, listed.element, segment, gate, folder, m_host);
-            break;
-        case RowKind::Exam: {
-            // The store lists passed exams in lower case; a document may write its "_id" in
-            // either case.
-            const QString id = Doc::stringAt(listed.element, "_id");
-            const bool passed = passedExams.contains(id) || passedExams.contains(Doc::hexId(Doc::idBytes(id)));
-            auto *exam = new WExam(listed.number, listed.element, segment, gate, passed, m_host, folder);
-            if (exam->preq)
-                gate = exam;
-            row = exam;
-            break;
-        }
-        case RowKind::Other:
-            break;
-        }
-        if (!row)
+        const RowKind::Kind kind = Doc::kindOf(element.type);
+        if (kind == RowKind::Other)
             continue;
-        if (segment)
-            segment->bodyLayout->addWidget(row);
-        else
-            m_layout->addWidget(row);
-        m_rows.append(row);
+        Entry entry;
+        entry.element = element.element;
+        entry.kind = kind;
+        entry.number = element.number;
+        entry.segment = element.segment;
+        entry.gate = gate;
+        // The gate never resets: only a later prerequisite exam takes its place.
+        if (kind == RowKind::Exam && Doc::intAt(Doc::objectAt(element.element, "exam"), "preq") != 0)
+            gate = m_entries.size();
+        m_entries.append(entry);
+        if (element.segment >= 0) {
+            m_segments.at(element.segment)->rowEnd = m_entries.size();
+            continue;
+        }
+        // Rows before the first segment show at once; their gates stand before them.
+        WContent *row = make(m_entries.size() - 1);
+        m_entries.last().row = row;
+        m_layout->addWidget(row);
     }
     m_layout->addStretch();
     scrollArea()->setWidget(m_content);
@@ -78,19 +74,159 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
     show();
 }
 
-WContent *SCourse::row(const QByteArray &id) const
+WContent *SCourse::make(int index)
 {
-    for (WContent *r : m_rows) {
-        if (r->itemId == id)
-            return r;
+    Entry &entry = m_entries[index];
+    WSegment *segment = entry.segment >= 0 ? m_segments.at(entry.segment) : nullptr;
+    auto *gate = entry.gate >= 0 ? static_cast<WExam *>(m_entries.at(entry.gate).row) : nullptr;
+    WContent *row = nullptr;
+    switch (entry.kind) {
+    case RowKind::Media:
+        row = new WMedia(entry.number, entry.element, segment, gate, m_folder, this, m_host);
+        break;
+    case RowKind::Text:
+        row = new WText(entry.number, entry.element, segment, gate, m_folder, m_host);
+        break;
+    case RowKind::Exam: {
+        // The store lists passed exams in lower case; a document may write its "_id" in
+        // either case.
+        const QString id = Doc::stringAt(entry.element, "_id");
+        const bool passed = m_passed.contains(id) || m_passed.contains(Doc::hexId(Doc::idBytes(id)));
+        row = new WExam(entry.number, entry.element, segment, gate, passed, m_host, m_folder);
+        break;
+    }
+    case RowKind::Other:
+        break;
+    }
+    // The row holds what it needs of the element now.
+    entry.element = QJsonObject();
+    entry.searchName.clear();
+    entry.searchDesc.clear();
+    return row;
+}
+
+WContent *SCourse::build(int index)
+{
+    // A row's gate is built before it, and the gate's own gate before that.
+    QVector<int> chain;
+    for (int i = index; i >= 0 && !m_entries.at(i).row; i = m_entries.at(i).gate)
+        chain.append(i);
+    for (auto i = chain.crbegin(); i != chain.crend(); ++i) {
+        WContent *row = make(*i);
+        m_entries[*i].row = row;
+        place(*i, row);
+    }
+    return m_entries.at(index).row;
+}
+
+void SCourse::place(int index, WContent *row)
+{
+    WSegment *segment = m_segments.at(m_entries.at(index).segment);
+    int at = segment->descLabel ? 1 : 0;
+    for (int i = segment->firstRow; i < index; ++i)
+        at += m_entries.at(i).row ? 1 : 0;
+    segment->bodyLayout->insertWidget(at, row);
+    if (!segment->filterText().isEmpty())
+        row->Filter(segment->filterText());
+}
+
+void SCourse::buildSegment(WSegment *segment)
+{
+    if (segment->page != this)
+        return;
+    // Rows go in while the body is hidden or its updates are held, then it lays out once.
+    const bool held = segment->body->updatesEnabled();
+    segment->body->setUpdatesEnabled(false);
+    int at = segment->descLabel ? 1 : 0;
+    for (int i = segment->firstRow; i < segment->rowEnd; ++i, ++at) {
+        if (m_entries.at(i).row)
+            continue;
+        const int gate = m_entries.at(i).gate;
+        if (gate >= 0 && !m_entries.at(gate).row)
+            build(gate); // in an earlier segment: a row of this one would be built already
+        WContent *row = make(i);
+        m_entries[i].row = row;
+        segment->bodyLayout->insertWidget(at, row);
+        if (!segment->filterText().isEmpty())
+            row->Filter(segment->filterText());
+    }
+    segment->body->setUpdatesEnabled(held);
+}
+
+bool SCourse::matches(Entry &entry, const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    if (!entry.searchable) {
+        entry.searchable = true;
+        entry.searchName = Doc::stringAt(entry.element, "name").toLower();
+        entry.searchDesc = Doc::stringAt(entry.element, "desc").toLower();
+    }
+    return entry.searchName.contains(text) || entry.searchDesc.contains(text);
+}
+
+bool SCourse::unbuiltMatch(const WSegment *segment, const QString &text)
+{
+    if (segment->page != this)
+        return false;
+    for (int i = segment->firstRow; i < segment->rowEnd; ++i) {
+        Entry &entry = m_entries[i];
+        if (!entry.row && matches(entry, text))
+            return true;
+    }
+    return false;
+}
+
+WContent *SCourse::rowAt(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return nullptr;
+    return build(index);
+}
+
+WContent *SCourse::builtRowAt(int index) const
+{
+    return index >= 0 && index < m_entries.size() ? m_entries.at(index).row : nullptr;
+}
+
+int SCourse::indexOf(const WContent *row) const
+{
+    if (!row)
+        return -1;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).row == row)
+            return i;
+    }
+    return -1;
+}
+
+WContent *SCourse::row(const QByteArray &id)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries.at(i);
+        if (entry.row ? entry.row->itemId == id : Doc::idBytes(Doc::stringAt(entry.element, "_id")) == id)
+            return build(i);
     }
     return nullptr;
+}
+
+QList<WContent *> SCourse::rows()
+{
+    for (WSegment *segment : m_segments)
+        buildSegment(segment);
+    QList<WContent *> all;
+    all.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        all.append(entry.row);
+    return all;
 }
 
 void SCourse::Filter(const QString &text)
 {
     if (!m_content)
         return;
-    for (WSearch *block : m_content->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly))
-        block->Filter(text);
+    batch([&] {
+        for (WSearch *block : m_content->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly))
+            block->Filter(text);
+    });
 }

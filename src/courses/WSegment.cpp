@@ -2,6 +2,7 @@
 
 #include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
+#include "courses/SCourse.h"
 #include "resources/BuildSettings.h"
 #include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
@@ -87,6 +88,8 @@ WSegment::WSegment(const QJsonObject &element, const QString &folder)
 
 void WSegment::setExpanded(bool on)
 {
+    if (on && page)
+        page->buildSegment(this);
     expanded = on;
     body->setVisible(on);
     head->SetArrow(on);
@@ -103,14 +106,24 @@ void WSegment::holdCurrent(bool on)
 
 QList<WContent *> WSegment::rows() const
 {
-    return body->findChildren<WContent *>(QString(), Qt::FindDirectChildrenOnly);
+    // In page order: a row built on its own stands in its place, made before those around it.
+    QList<WContent *> rows;
+    for (int i = 0; i < bodyLayout->count(); ++i) {
+        if (auto *row = qobject_cast<WContent *>(bodyLayout->itemAt(i)->widget()))
+            rows.append(row);
+    }
+    return rows;
 }
 
 bool WSegment::Filter(const QString &text)
 {
+    m_filter = text;
     bool any = false;
     for (WSearch *block : body->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly))
         any = block->Filter(text) || any;
+    // Rows not built yet are searched in what the page keeps of them.
+    if (page && !any)
+        any = page->unbuiltMatch(this, text);
     setVisible(text.isEmpty() || any || searchName.contains(text) || searchDesc.contains(text));
     return false;
 }

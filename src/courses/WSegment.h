@@ -5,6 +5,7 @@
 
 class QGraphicsOpacityEffect;
 class QVBoxLayout;
+class SCourse;
 class WSegment;
 
 class WSegHead : public QWidget
@@ -28,12 +29,17 @@ private:
     WSegment *m_segment;
 };
 
+// The body's rows are the page's to build (SCourse): they are made the first time the body
+// opens, or one by one when the page is asked for one of them.
 class WSegment : public WSearch
 {
     Q_OBJECT
 public:
     // `folder` is the course's storage folder (for pictures of the description).
     explicit WSegment(const QJsonObject &element, const QString &folder = QString());
+
+    SCourse *page = nullptr;       // the page that builds the rows, or none
+    int firstRow = 0, rowEnd = 0;  // the page's rows [firstRow, rowEnd) stand in this segment
 
     QString name, desc; // as written
     WSegHead *head = nullptr;
@@ -46,8 +52,13 @@ public:
     void setExpanded(bool on);
     // Called by a row of this segment when it becomes current or stops being current.
     void holdCurrent(bool on);
-    // Rows of the body (their own visibility says whether the search kept them).
+    // Rows of the body built so far (their own visibility says whether the search kept them).
     QList<WContent *> rows() const;
 
     bool Filter(const QString &text) override;
+    // The text of the last Filter: rows built later take it too.
+    const QString &filterText() const { return m_filter; }
+
+private:
+    QString m_filter;
 };

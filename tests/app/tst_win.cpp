@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QAbstractScrollArea>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -66,6 +67,7 @@ private slots:
     void volumeAndRateReachSettings();
     void gateAndCurrentRow();
     void gateChain();
+    void openInUnopenedSegment();
     void courseGone();
     void courseOpens();
     void downloadsAndFiles();
@@ -312,6 +314,73 @@ void TestWin::gateChain()
     QCOMPARE(win->controller()->current(), nullptr);
     QCOMPARE(win->controller()->gateExam(), rows.at(0));
     QCOMPARE(win->errorOverlay()->messageLabel()->text(), QStringLiteral("App Exam."));
+}
+
+// The window opens rows of segments that were never opened, asked for by their id: the gate
+// of another segment, "Go to Exam", the highlight and the forced expansion all reach them.
+void TestWin::openInUnopenedSegment()
+{
+    addCourse(R"([{"type":"seg","stat":1,"name":"S1"},{"type":"txt","stat":1,"_id":"000000000000000000000001","name":"X"},)"
+              R"({"type":"exm","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaaa","name":"A","exam":{"preq":1}},)"
+              R"({"type":"txt","stat":1,"_id":"000000000000000000000002","name":"Y"},)"
+              R"({"type":"seg","stat":1,"name":"S2"},{"type":"txt","stat":1,"_id":"bbbbbbbbbbbbbbbbbbbbbbbb","name":"B"},)"
+              R"({"type":"txt","stat":1,"_id":"cccccccccccccccccccccccc","name":"C"}])");
+    win->controller()->Course(lidBytes, cidBytes);
+    SCourse *page = win->coursePage();
+    QCOMPARE(page->rowCount(), 5);
+    for (int i = 0; i < page->rowCount(); ++i)
+        QVERIFY(!page->builtRowAt(i));
+    WSegment *s1 = page->segments().at(0);
+    WSegment *s2 = page->segments().at(1);
+
+    // B, asked for by its id, comes with its gate A from the other segment.
+    WContent *b = page->row(Doc::idBytes(QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb")));
+    QVERIFY(b);
+    QCOMPARE(b->number, 4);
+    QCOMPARE(b->segment, s2);
+    QVERIFY(b->gate);
+    QCOMPARE(b->gate->number, 2);
+    QCOMPARE(b->gate->segment, s1);
+    QVERIFY(!s1->expanded && !s2->expanded);
+
+    win->controller()->OpenItem(b);
+    QCOMPARE(win->errorOverlay()->messageLabel()->text(), QStringLiteral("App Exam."));
+    QCOMPARE(win->controller()->current(), nullptr);
+    QCOMPARE(win->controller()->gateExam(), b->gate);
+    QVERIFY(!b->isCurrent());
+
+    // "Go to Exam" highlights A and opens its segment, with every row in its place.
+    win->errorOverlay()->examButton()->click();
+    WExam *a = b->gate;
+    QCOMPARE(win->controller()->current(), a);
+    QVERIFY(a->isCurrent());
+    QVERIFY(!a->styleSheet().isEmpty());
+    QVERIFY(s1->expanded);
+    QVERIFY(!s1->body->isHidden());
+    QVERIFY(s1->holdsCurrent);
+    QVERIFY(!s1->head->clickable);
+    QCOMPARE(s1->head->arrowOpacity->opacity(), 0.3);
+    QList<int> numbers;
+    for (WContent *row : s1->rows())
+        numbers << row->number;
+    QCOMPARE(numbers, (QList<int>{1, 2, 3}));
+    QVERIFY(!s2->expanded);
+
+    // Once A is passed, B opens and its segment opens with it: C is built after B.
+    a->passed = true;
+    win->controller()->OpenItem(b);
+    QCOMPARE(win->controller()->current(), b);
+    QVERIFY(b->isCurrent());
+    QVERIFY(!a->isCurrent());
+    QVERIFY(s2->expanded);
+    QVERIFY(s2->holdsCurrent);
+    QVERIFY(s1->expanded);
+    QVERIFY(s1->head->clickable);
+    numbers.clear();
+    for (WContent *row : s2->rows())
+        numbers << row->number;
+    QCOMPARE(numbers, (QList<int>{4, 5}));
+    QCOMPARE(page->row(Doc::idBytes(QStringLiteral("cccccccccccccccccccccccc"))), s2->rows().at(1));
 }
 
 void TestWin::courseGone()

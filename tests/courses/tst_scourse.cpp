@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -55,6 +56,10 @@ private slots:
     void filter_data();
     void filter();
     void collapsedStaysCollapsed();
+    void lazyBuilds_data();
+    void lazyBuilds();
+    void searchReachesUnbuiltRows_data();
+    void searchReachesUnbuiltRows();
     void rowClicks();
     void mediaMenu_data();
     void mediaMenu();
@@ -494,6 +499,192 @@ void TestSCourse::collapsedStaysCollapsed()
     QVERIFY(!page->segments().first()->isHidden());
     QVERIFY(!page->segments().first()->expanded);
     QVERIFY(page->segments().first()->body->isHidden());
+}
+
+// The segments of a page and the rows of each, in the order they stand in their layouts.
+static QList<QList<WContent *>> placedRows(SCourse *page)
+{
+    QList<QList<WContent *>> placed;
+    for (WSegment *segment : page->segments()) {
+        QList<WContent *> rows;
+        for (int i = 0; i < segment->bodyLayout->count(); ++i) {
+            if (auto *row = qobject_cast<WContent *>(segment->bodyLayout->itemAt(i)->widget()))
+                rows << row;
+        }
+        placed << rows;
+    }
+    return placed;
+}
+
+void TestSCourse::lazyBuilds_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("way");
+    // By row in page order: its number, the number of its gate (0 = none), its segment (-1 = none).
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QList<int>>("gates");
+    QTest::addColumn<QList<int>>("segments");
+    // Exam A (preq) and text T before the segments; S1: video B, exam F (preq), a pdf, text C;
+    // S2: video D, exam E (no preq); S3 (unlisted), then S4: text G, video H with an empty cdn.
+    const QByteArray course(
+        R"([{"type":"exm","stat":1,"_id":"a1","name":"A","exam":{"preq":1}},{"type":"txt","stat":1,"_id":"a2","name":"T"},)"
+        R"({"type":"seg","stat":1,"name":"S1"},{"type":"vid","stat":1,"cdn":[1],"_id":"b1","name":"B"},)"
+        R"({"type":"exm","stat":1,"_id":"f1","name":"F","exam":{"preq":1}},{"type":"pdf","stat":1,"_id":"99"},)"
+        R"({"type":"txt","stat":1,"_id":"c1","name":"C"},)"
+        R"({"type":"seg","stat":1,"name":"S2"},{"type":"vid","stat":1,"cdn":[0],"_id":"d1","name":"D"},)"
+        R"({"type":"exm","stat":1,"_id":"e1","name":"E","exam":{"preq":0}},)"
+        R"({"type":"seg","stat":0,"name":"S3"},{"type":"seg","stat":1,"name":"S4"},{"type":"txt","stat":1,"_id":"0a","name":"G"},)"
+        R"({"type":"vid","stat":1,"cdn":[],"_id":"0b","name":"H"}])");
+    const QList<int> numbers{1, 2, 3, 4, 6, 7, 8, 9};
+    const QList<int> gates{0, 1, 1, 1, 4, 4, 4, 4};
+    const QList<int> segments{-1, -1, 0, 0, 0, 1, 1, 2};
+    for (const char *way : {"rows from the last", "segments opened from the last", "rows by id from the last",
+                            "last row made current", "gate of the last row first"})
+        QTest::newRow(way) << course << QString::fromLatin1(way) << numbers << gates << segments;
+    // Every exam gates the next: building the last row builds the chain before it.
+    QTest::newRow("chain across segments")
+        << QByteArray(R"([{"type":"seg","stat":1},{"type":"exm","stat":1,"_id":"01","exam":{"preq":1}},)"
+                      R"({"type":"seg","stat":1},{"type":"exm","stat":1,"_id":"02","exam":{"preq":1}},)"
+                      R"({"type":"seg","stat":1},{"type":"exm","stat":1,"_id":"03","exam":{"preq":1}},)"
+                      R"({"type":"txt","stat":1,"_id":"04"}])")
+        << QStringLiteral("rows from the last") << QList<int>{1, 2, 3, 4} << QList<int>{0, 1, 2, 3}
+        << QList<int>{0, 1, 2, 2};
+}
+
+// Rows of segments are built when first needed, in whatever order they are asked for;
+// numbers, gates, segments and the order of rows in each segment stay those of the document.
+void TestSCourse::lazyBuilds()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, way);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QList<int>, gates);
+    QFETCH(QList<int>, segments);
+    page->Load(folder.path(), QJsonObject(), Doc::parseData(data), {});
+    page->show();
+    const int count = page->rowCount();
+    QCOMPARE(count, numbers.size());
+    // Before anything asks: the rows outside segments stand, those of segments do not.
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(page->builtRowAt(i) != nullptr, segments.at(i) < 0);
+
+    const QJsonArray elements = Doc::parseData(data);
+    auto idOf = [&](int number) {
+        int n = 0;
+        for (const Doc::Listed &listed : Doc::listElements(elements)) {
+            if (listed.number == number && ++n)
+                return Doc::idBytes(Doc::stringAt(listed.element, "_id"));
+        }
+        return QByteArray();
+    };
+    if (way == QLatin1String("rows from the last")) {
+        for (int i = count - 1; i >= 0; --i)
+            QVERIFY(page->rowAt(i));
+    } else if (way == QLatin1String("segments opened from the last")) {
+        for (int s = page->segments().size() - 1; s >= 0; --s)
+            QTest::mouseClick(page->segments().at(s)->head, Qt::LeftButton);
+    } else if (way == QLatin1String("rows by id from the last")) {
+        for (int i = count - 1; i >= 0; --i) {
+            WContent *row = page->row(idOf(numbers.at(i)));
+            QVERIFY(row);
+            QCOMPARE(row->number, numbers.at(i));
+        }
+    } else if (way == QLatin1String("last row made current")) {
+        WContent *last = page->rowAt(count - 1);
+        last->SetCurrent(true);
+        QVERIFY(last->segment->expanded);
+        for (int i = 0; i < count; ++i)
+            page->rowAt(i);
+    } else if (way == QLatin1String("gate of the last row first")) {
+        WContent *last = page->rowAt(count - 1);
+        QVERIFY(last->gate);
+        QTest::mouseClick(last->gate->segment->head, Qt::LeftButton);
+        for (int i = 0; i < count; ++i)
+            page->rowAt(i);
+    }
+
+    QList<int> gotNumbers, gotGates, gotSegments;
+    QList<QList<WContent *>> expectedPlaces;
+    for (int s = 0; s < page->segments().size(); ++s)
+        expectedPlaces << QList<WContent *>();
+    for (int i = 0; i < count; ++i) {
+        WContent *row = page->builtRowAt(i);
+        QVERIFY(row);
+        QCOMPARE(page->rowAt(i), row);
+        QCOMPARE(page->indexOf(row), i);
+        gotNumbers << row->number;
+        gotGates << (row->gate ? row->gate->number : 0);
+        const int s = page->segments().indexOf(row->segment);
+        gotSegments << s;
+        if (s >= 0) {
+            QCOMPARE(row->parentWidget(), row->segment->body);
+            expectedPlaces[s] << row;
+        } else {
+            QCOMPARE(row->parentWidget(), page->contentWidget());
+        }
+    }
+    QCOMPARE(gotNumbers, numbers);
+    QCOMPARE(gotGates, gates);
+    QCOMPARE(gotSegments, segments);
+    QCOMPARE(placedRows(page), expectedPlaces);
+    QCOMPARE(page->rows(), [&] {
+        QList<WContent *> all;
+        for (int i = 0; i < count; ++i)
+            all << page->builtRowAt(i);
+        return all;
+    }());
+}
+
+void TestSCourse::searchReachesUnbuiltRows_data()
+{
+    QTest::addColumn<QString>("text");
+    // Segments "Piano" and "Theory" after the search; then, once both are opened, the rows
+    // Scales, Chords (in Piano) and Quiz (in Theory).
+    QTest::addColumn<QList<bool>>("segments");
+    QTest::addColumn<QList<bool>>("rows");
+    QTest::newRow("a row's title") << "chords" << QList<bool>{true, false} << QList<bool>{false, true, false};
+    QTest::newRow("a row's description markup") << "<i>" << QList<bool>{true, false}
+                                                   << QList<bool>{false, true, false};
+    QTest::newRow("a segment's name only") << "theory" << QList<bool>{false, true}
+                                             << QList<bool>{false, false, false};
+    QTest::newRow("rows of both") << "i" << QList<bool>{true, true} << QList<bool>{false, true, true};
+    QTest::newRow("one segment's rows") << "s" << QList<bool>{true, false} << QList<bool>{true, true, false};
+    QTest::newRow("nothing") << "zzz" << QList<bool>{false, false} << QList<bool>{false, false, false};
+    QTest::newRow("empty") << QString() << QList<bool>{true, true} << QList<bool>{true, true, true};
+}
+
+// A search finds rows of segments that were never opened; the segments stay collapsed, and
+// the rows built when they open show as the search left them.
+void TestSCourse::searchReachesUnbuiltRows()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<bool>, segments);
+    QFETCH(QList<bool>, rows);
+    load(R"([{"type":"seg","stat":1,"name":"Piano"},{"type":"vid","stat":1,"cdn":[1],"name":"Scales"},)"
+         R"({"type":"vid","stat":1,"cdn":[1],"name":"Chords","desc":"<i>minor</i> ones"},)"
+         R"({"type":"seg","stat":1,"name":"Theory"},{"type":"exm","stat":1,"name":"Quiz, go","desc":"Harmony"}])");
+    page->show();
+    for (int i = 0; i < page->rowCount(); ++i)
+        QVERIFY(!page->builtRowAt(i));
+    page->Filter(QStringLiteral("o"));
+    page->Filter(text);
+    QList<bool> shown;
+    for (WSegment *segment : page->segments()) {
+        shown << !segment->isHidden();
+        QVERIFY(!segment->expanded);
+        QVERIFY(segment->body->isHidden());
+        QVERIFY(!segment->Filter(text));
+    }
+    QCOMPARE(shown, segments);
+    for (WSegment *segment : page->segments())
+        segment->setExpanded(true);
+    QList<bool> rowsShown;
+    for (int i = 0; i < page->rowCount(); ++i)
+        rowsShown << !page->rowAt(i)->isHidden();
+    QCOMPARE(rowsShown, rows);
+    page->Filter(QString());
+    for (int i = 0; i < page->rowCount(); ++i)
+        QVERIFY(page->rowAt(i)->isVisible());
 }
 
 void TestSCourse::rowClicks()
