@@ -1,11 +1,19 @@
 // The library: a scrolling list of course cards, the most recently opened first.
+//
+// A long library is built in slices: Load makes the cards that fill the first screen and
+// the rest follow on later turns of the event loop, a few milliseconds at a time, so the
+// first cards are drawn at once and the window answers meanwhile. A search filters the
+// cards made so far and the later ones as they come.
 #pragma once
 
+#include "store/CourseRows.h"
 #include "widgets/WSPane.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTimer>
+#include <QVector>
 #include <functional>
 
 class BButton;
@@ -30,7 +38,10 @@ public:
     bool Load();
 
     QWidget *list() const { return m_list; }
-    QList<WCourse *> cards() const;
+    // Every card of the list, those still to come made first.
+    QList<WCourse *> cards();
+    // Whether cards of the last Load are still to come.
+    bool building() const { return m_next < m_rows.size(); }
     // The empty-library notice of the last Load, or none.
     QWidget *notice() const { return m_notice; }
 
@@ -47,12 +58,29 @@ public:
     static void setFolderChooser(FolderChooser chooser);
     static QString chooseFolder(QWidget *parent, const QString &title, const QString &start);
 
+    // Cards Load makes before it returns; enough to fill a tall side bar.
+    static constexpr int firstCards = 16;
+    // Time a later slice of cards may take before the event loop runs again.
+    static constexpr int sliceMs = 12;
+    // Later cards go into the list in blocks of this many: a long flat list costs every
+    // repaint of one of its widgets a walk over all the widgets beside it.
+    static constexpr int blockCards = 40;
+
 signals:
     // A package was imported (key of the course).
     void imported(const QByteArray &lid, const QByteArray &cid);
 
+
 private:
     QWidget *makeNotice();
+    bool passes(const WCourse *card) const;
+    // Makes the card of the row m_next - 1.
+    void addCard(const CourseRow &row);
+    void placeBlock();
+    void showBlock(QWidget *block);
+    // Makes the cards still to come for `budgetMs` (all of them when negative).
+    void makeCards(int budgetMs);
+    void finishCards();
 
     CourseHost *m_host;
     BButton *m_downloads;
@@ -61,4 +89,10 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_notice = nullptr;
+    QVector<CourseRow> m_rows; // the rows of the last Load
+    int m_next = 0;            // the first of them without a card yet
+    QTimer m_more;
+    QString m_filter;          // the search the cards to come take too
+    QWidget *m_block = nullptr; // the block being filled, hidden until placed
+    QList<QWidget *> m_blocks;  // the blocks placed in the list
 };

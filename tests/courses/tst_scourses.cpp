@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -56,6 +57,8 @@ private slots:
     void failedQuery();
     void order();
     void search();
+    void longLibrary_data();
+    void longLibrary();
     void card();
     void descriptionTop_data();
     void descriptionTop();
@@ -207,6 +210,83 @@ void TestSCourses::search()
     page->Leave();
     QVERIFY(page->isHidden());
     QVERIFY(page->searchEdit()->text().isEmpty());
+}
+
+void TestSCourses::longLibrary_data()
+{
+    QTest::addColumn<bool>("whileComing"); // search before the last cards are made
+    QTest::addColumn<QString>("text");
+    for (const bool whileComing : {true, false}) {
+        const char *when = whileComing ? ", while cards come" : ", once all came";
+        QTest::newRow(qPrintable(QStringLiteral("every tenth") + when)) << whileComing << "piano";
+        QTest::newRow(qPrintable(QStringLiteral("one course") + when)) << whileComing << "guitar 7";
+        QTest::newRow(qPrintable(QStringLiteral("nothing") + when)) << whileComing << "zzz";
+    }
+}
+
+// A long library comes in slices; a search made meanwhile holds for the cards made after it,
+// and the list keeps its order and its even spacing whichever cards are shown.
+void TestSCourses::longLibrary()
+{
+    QFETCH(bool, whileComing);
+    QFETCH(QString, text);
+    const int count = 150;
+    QVERIFY(QSqlDatabase::database().transaction());
+    for (int i = 0; i < count; ++i) {
+        QByteArray lid = key('k');
+        lid[10] = char(i / 256);
+        lid[11] = char(i % 256);
+        addRow(lid, (i % 10 == 3 ? QStringLiteral("Piano %1") : QStringLiteral("Guitar %1")).arg(i), QString(), i);
+    }
+    QVERIFY(QSqlDatabase::database().commit());
+    page->show();
+    QVERIFY(page->Load());
+    QVERIFY(page->building());
+    if (!whileComing)
+        QTRY_VERIFY(!page->building());
+    page->Filter(text);
+    QTRY_VERIFY(!page->building());
+    QCoreApplication::processEvents();
+
+    QStringList expected, all, shown;
+    for (int i = count - 1; i >= 0; --i) {
+        const QString name = (i % 10 == 3 ? QStringLiteral("piano %1") : QStringLiteral("guitar %1")).arg(i);
+        all << name;
+        if (name.contains(text))
+            expected << name;
+    }
+    const QList<WCourse *> cards = page->cards();
+    QStringList names;
+    for (WCourse *card : cards) {
+        names << card->searchName;
+        if (!card->isHidden())
+            shown << card->searchName;
+    }
+    QCOMPARE(names, all);
+    QCOMPARE(shown, expected);
+
+    auto checkSpacing = [&] {
+        QCoreApplication::processEvents();
+        const WCourse *previous = nullptr;
+        for (WCourse *card : cards) {
+            if (!card->isVisible())
+                continue;
+            const QRect at(card->mapTo(page->list(), QPoint(0, 0)), card->size());
+            if (previous) {
+                const QRect before(previous->mapTo(page->list(), QPoint(0, 0)), previous->size());
+                QCOMPARE(at.top(), before.bottom() + 1 + 15);
+                QCOMPARE(at.left(), before.left());
+            } else {
+                QCOMPARE(at.top(), 15);
+            }
+            previous = card;
+        }
+    };
+    checkSpacing();
+    page->Filter(QString());
+    for (WCourse *card : cards)
+        QVERIFY(card->isVisible());
+    checkSpacing();
 }
 
 void TestSCourses::card()
