@@ -146,13 +146,16 @@ double narrow(PaintWatch &watch, WSPane *pane, const QString &text, std::functio
     return t < 0 ? -1 : t - t0;
 }
 
-// Selects the search text and deletes it, as a learner clears the field.
-double clearText(PaintWatch &watch, WSPane *pane, std::function<bool(QWidget *)> drawn)
+// Selects the search text and deletes it, as a learner clears the field. `handled` gets the
+// milliseconds the key's own handling took (the filtering, before any paint).
+double clearText(PaintWatch &watch, WSPane *pane, std::function<bool(QWidget *)> drawn, double *handled = nullptr)
 {
     QTest::keyClick(pane->searchEdit(), Qt::Key_A, Qt::ControlModifier);
     watch.arm(drawn);
     const double t0 = nowMs();
     QTest::keyClick(pane->searchEdit(), Qt::Key_Backspace);
+    if (handled)
+        *handled = nowMs() - t0;
     const double t = watch.wait();
     return t < 0 ? -1 : t - t0;
 }
@@ -188,7 +191,9 @@ int run(int argc, char **argv)
         figures.insert("narrow_ms", narrow(watch, library, QStringLiteral("course 1"), card));
         figures.insert("narrowed_cards", visibleCards(library));
         settle(200);
-        figures.insert("clear_ms", clearText(watch, library, card));
+        double handled = 0;
+        figures.insert("clear_ms", clearText(watch, library, card, &handled));
+        figures.insert("clear_handled_ms", handled);
         figures.insert("cleared_cards", visibleCards(library));
         settle(200);
         narrow(watch, library, QStringLiteral("course 2"), card);
@@ -196,6 +201,7 @@ int run(int argc, char **argv)
         watch.arm(card);
         const double c0 = nowMs();
         QTest::mouseClick(library->closeButton(), Qt::LeftButton);
+        figures.insert("close_handled_ms", nowMs() - c0);
         const double c = watch.wait();
         figures.insert("close_ms", c < 0 ? -1 : c - c0);
         figures.insert("closed_cards", visibleCards(library));

@@ -183,7 +183,9 @@ int drive(const Options &options)
     if (!r.isEmpty()) {
         line(many + " courses: narrowing, last key to drawn (delay included)", ms(median(r, "narrow_ms")));
         line(many + " courses: clearing the text, key to drawn", ms(median(r, "clear_ms")));
+        line(many + " courses: ... of which the key's handling", ms(median(r, "clear_handled_ms")));
         line(many + " courses: close button, click to drawn", ms(median(r, "close_ms")));
+        line(many + " courses: ... of which the click's handling", ms(median(r, "close_handled_ms")));
         line("cards shown after clearing / after closing",
              QStringLiteral("%1 / %2").arg(median(r, "cleared_cards")).arg(median(r, "closed_cards")));
     }
