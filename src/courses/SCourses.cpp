@@ -6,10 +6,10 @@
 #include "platform/Log.h"
 #include "store/CourseRows.h"
 #include "widgets/BButton.h"
+#include "widgets/SlicedColumn.h"
 #include "widgets/WDialog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,19 +56,19 @@ SCourses::SCourses(CourseHost *host, QWidget *parent)
     headerRow()->addWidget(m_downloads);
     headerRow()->addWidget(m_settings);
     connect(m_add, &QPushButton::clicked, this, &SCourses::AddCourse);
-    m_more.setSingleShot(true);
-    m_more.setInterval(0);
-    connect(&m_more, &QTimer::timeout, this, [this] {
-        if (building())
-            makeCards(sliceMs);
-    });
 }
 
 QList<WCourse *> SCourses::cards()
 {
-    finishCards();
+    if (m_cards)
+        m_cards->finish();
     // In list order: the first cards, then those of each block.
     return m_list ? m_list->findChildren<WCourse *>() : QList<WCourse *>();
+}
+
+bool SCourses::building() const
+{
+    return m_cards && m_cards->building();
 }
 
 bool SCourses::passes(const WCourse *card) const
@@ -76,85 +76,13 @@ bool SCourses::passes(const WCourse *card) const
     return m_filter.isEmpty() || card->searchName.contains(m_filter) || card->searchDesc.contains(m_filter);
 }
 
-void SCourses::addCard(const CourseRow &row)
-{
-    if (m_next <= firstCards) {
-        // The first screen stands in the list itself, made before it is shown.
-        auto *card = new WCourse(m_host, row.lid, row.cid, row.path, row.info, m_list);
-        card->setVisible(passes(card));
-        m_layout->insertWidget(m_layout->count() - 1, card);
-        return;
-    }
-    if (!m_block) {
-        // A block is filled while hidden, so nothing is laid out or drawn card by card.
-        m_block = new QWidget(m_list);
-        m_block->setObjectName(QStringLiteral("cards"));
-        m_block->hide();
-        auto *column = new QVBoxLayout(m_block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(m_layout->spacing());
-    }
-    auto *card = new WCourse(m_host, row.lid, row.cid, row.path, row.info, m_block);
-    card->setVisible(passes(card));
-    m_block->layout()->addWidget(card);
-    if (m_block->layout()->count() >= blockCards || !building())
-        placeBlock();
-}
-
-void SCourses::placeBlock()
-{
-    QWidget *block = m_block;
-    m_block = nullptr;
-    m_layout->insertWidget(m_layout->count() - 1, block);
-    m_blocks.append(block);
-    showBlock(block);
-}
-
-void SCourses::showBlock(QWidget *block)
-{
-    // A block whose cards the search hides all stays out of the way, spacing included.
-    for (QObject *child : block->children()) {
-        auto *card = qobject_cast<WCourse *>(child);
-        if (card && !card->isHidden()) {
-            block->show();
-            return;
-        }
-    }
-    block->hide();
-}
-
-void SCourses::makeCards(int budgetMs)
-{
-    QElapsedTimer slice;
-    slice.start();
-    do {
-        ++m_next;
-        addCard(m_rows.at(m_next - 1));
-    } while (building() && (budgetMs < 0 || slice.elapsed() < budgetMs));
-    if (building()) {
-        m_more.start();
-    } else {
-        m_more.stop();
-        m_rows.clear();
-        m_next = 0;
-    }
-}
-
-void SCourses::finishCards()
-{
-    if (building())
-        makeCards(-1);
-}
-
 bool SCourses::Load()
 {
     closeSearch();
-    m_more.stop();
+    delete m_cards;
+    m_cards = nullptr;
     m_rows.clear();
-    m_next = 0;
     m_filter.clear();
-    m_block = nullptr;
-    m_blocks.clear();
     if (QWidget *old = scrollArea()->takeWidget())
         old->deleteLater();
     m_notice = nullptr;
@@ -192,16 +120,13 @@ bool SCourses::Load()
     }
     m_layout->addStretch();
     m_rows = rows;
-    while (m_next < firstCards && building()) {
-        ++m_next;
-        addCard(m_rows.at(m_next - 1));
-    }
-    if (building()) {
-        m_more.start();
-    } else {
-        m_rows.clear();
-        m_next = 0;
-    }
+    m_cards = new SlicedColumn(m_layout, 0, rows.size(), [this](int i, QWidget *parent) {
+        const CourseRow &row = m_rows.at(i);
+        auto *card = new WCourse(m_host, row.lid, row.cid, row.path, row.info, parent);
+        card->setVisible(passes(card));
+        return card;
+    }, this);
+    m_cards->start();
     show();
     setEnabled(true);
     return true;
@@ -235,21 +160,22 @@ void SCourses::Filter(const QString &text)
         return;
     // A card shown in a visible list lays the list out at once; with the layouts held,
     // the list is laid out once, when every card has its new state.
+    const QList<QWidget *> blocks = m_cards ? m_cards->blocks() : QList<QWidget *>();
     QList<QLayout *> held{m_layout};
-    for (QWidget *block : qAsConst(m_blocks))
+    for (QWidget *block : blocks)
         held << block->layout();
     for (QLayout *layout : qAsConst(held))
         layout->setEnabled(false);
     for (WCourse *card : m_list->findChildren<WCourse *>())
         card->setVisible(passes(card));
-    for (QWidget *block : qAsConst(m_blocks))
-        showBlock(block);
+    if (m_cards)
+        m_cards->showBlocks();
     for (QLayout *layout : qAsConst(held))
         layout->setEnabled(true);
     // A block tells the list its new height only once laid out itself: the list forgets the
     // old heights now. Then the scroll area gives the list its new height, so that the list
     // is laid out once, at that height, and not once more when the area follows.
-    for (QWidget *block : qAsConst(m_blocks))
+    for (QWidget *block : blocks)
         block->updateGeometry();
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(scrollArea(), &request);

@@ -1,9 +1,9 @@
 // The library: a scrolling list of course cards, the most recently opened first.
 //
-// A long library is built in slices: Load makes the cards that fill the first screen and
-// the rest follow on later turns of the event loop, a few milliseconds at a time, so the
-// first cards are drawn at once and the window answers meanwhile. A search filters the
-// cards made so far and the later ones as they come.
+// A long library is built in slices (SlicedColumn): Load makes the cards that fill the first
+// screen and the rest follow on later turns of the event loop, so the first cards are drawn
+// at once and the window answers meanwhile. A search filters the cards made so far and the
+// later ones as they come.
 #pragma once
 
 #include "store/CourseRows.h"
@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QVector>
 #include <functional>
 
@@ -20,6 +19,7 @@ class BButton;
 class CourseHost;
 class QLabel;
 class QVBoxLayout;
+class SlicedColumn;
 class WCourse;
 
 class SCourses : public WSPane
@@ -41,7 +41,7 @@ public:
     // Every card of the list, those still to come made first.
     QList<WCourse *> cards();
     // Whether cards of the last Load are still to come.
-    bool building() const { return m_next < m_rows.size(); }
+    bool building() const;
     // The empty-library notice of the last Load, or none.
     QWidget *notice() const { return m_notice; }
 
@@ -58,14 +58,6 @@ public:
     static void setFolderChooser(FolderChooser chooser);
     static QString chooseFolder(QWidget *parent, const QString &title, const QString &start);
 
-    // Cards Load makes before it returns; enough to fill a tall side bar.
-    static constexpr int firstCards = 16;
-    // Time a later slice of cards may take before the event loop runs again.
-    static constexpr int sliceMs = 12;
-    // Later cards go into the list in blocks of this many: a long flat list costs every
-    // repaint of one of its widgets a walk over all the widgets beside it.
-    static constexpr int blockCards = 40;
-
 signals:
     // A package was imported (key of the course).
     void imported(const QByteArray &lid, const QByteArray &cid);
@@ -74,13 +66,6 @@ signals:
 private:
     QWidget *makeNotice();
     bool passes(const WCourse *card) const;
-    // Makes the card of the row m_next - 1.
-    void addCard(const CourseRow &row);
-    void placeBlock();
-    void showBlock(QWidget *block);
-    // Makes the cards still to come for `budgetMs` (all of them when negative).
-    void makeCards(int budgetMs);
-    void finishCards();
 
     CourseHost *m_host;
     BButton *m_downloads;
@@ -89,10 +74,7 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_notice = nullptr;
-    QVector<CourseRow> m_rows; // the rows of the last Load
-    int m_next = 0;            // the first of them without a card yet
-    QTimer m_more;
-    QString m_filter;          // the search the cards to come take too
-    QWidget *m_block = nullptr; // the block being filled, hidden until placed
-    QList<QWidget *> m_blocks;  // the blocks placed in the list
+    QVector<CourseRow> m_rows;       // the rows of the last Load
+    SlicedColumn *m_cards = nullptr; // their cards
+    QString m_filter;                // the search the cards to come take too
 };

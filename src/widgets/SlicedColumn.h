@@ -1,0 +1,71 @@
+// A long column of a page's layout, filled without holding the window: the first widgets go
+// in at once, straight into the layout; the rest follow on later turns of the event loop, a
+// few milliseconds at a time, in blocks that are filled while hidden and then placed whole.
+//
+// A long flat column costs more than its widgets: every widget shown in a visible column
+// lays the whole column out at once, every repaint of one walks over all the widgets beside
+// it, and every widget made in one turn of the event loop adds to one long queue of posted
+// events that each new event is compared with. Blocks keep the widgets beside each other
+// few, and slices keep the queue short.
+//
+// User-interface thread only. The page owns the widgets (they are children of the layout's
+// widget or of a block); the column only makes them, through the page's function.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class QVBoxLayout;
+class QWidget;
+
+class SlicedColumn : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes item `index` as a child of `parent`, shown or hidden as the page wants it.
+    using Make = std::function<QWidget *(int index, QWidget *parent)>;
+
+    // Items [0, count) go into `layout` from position `at` on, before what stands there.
+    SlicedColumn(QVBoxLayout *layout, int at, int count, Make make, QObject *parent = nullptr);
+
+    // Widgets made before start() returns; enough to fill a tall side bar.
+    int first = 16;
+    // Widgets in one block.
+    int perBlock = 40;
+    // Time a slice may take before the event loop runs again.
+    int sliceMs = 12;
+
+    // Makes the first widgets and schedules the rest.
+    void start();
+
+    int count() const { return m_count; }
+    int made() const { return m_made; }
+    bool building() const { return m_made < m_count; }
+    // Makes every item up to `index` now, and places the block that holds it.
+    void makeUpTo(int index);
+    void finish() { makeUpTo(m_count - 1); }
+
+    // The blocks placed so far.
+    const QList<QWidget *> &blocks() const { return m_blocks; }
+    // Shows each block that holds a widget not hidden, and hides the others, so that a block
+    // a search emptied leaves no gap.
+    void showBlocks();
+
+private:
+    void makeOne();
+    void place();
+    void slice();
+    void showBlock(QWidget *block);
+
+    QVBoxLayout *m_layout;
+    int m_at;
+    int m_count;
+    Make m_make;
+    int m_made = 0;
+    QWidget *m_block = nullptr; // being filled, hidden until placed
+    QList<QWidget *> m_blocks;
+    QTimer m_more;
+};
