@@ -3,6 +3,7 @@
 #include "courses/IconTable.h"
 #include "courses/WMedia.h"
 #include "courses/WSegment.h"
+#include "widgets/SlicedColumn.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -24,8 +25,11 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
 
     if (QWidget *old = scrollArea()->takeWidget())
         old->deleteLater();
+    delete m_top;
+    m_top = nullptr;
     m_entries.clear();
     m_segments.clear();
+    m_topFilter.clear();
     m_folder = folder;
     m_passed = passedExams;
     m_content = new QWidget;
@@ -36,6 +40,7 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
     const QVector<Doc::Listed> listed = Doc::listElements(data);
     m_entries.reserve(listed.size());
     int gate = -1;
+    int top = 0;
     for (const Doc::Listed &element : listed) {
         if (element.type == QLatin1String("seg")) {
             auto *segment = new WSegment(element.element, folder);
@@ -62,12 +67,19 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
             m_segments.at(element.segment)->rowEnd = m_entries.size();
             continue;
         }
-        // Rows before the first segment show at once; their gates stand before them.
-        WContent *row = make(m_entries.size() - 1);
-        m_entries.last().row = row;
-        m_layout->addWidget(row);
+        ++top;
     }
     m_layout->addStretch();
+    // Rows outside segments stand before the first segment, and so do their gates.
+    m_top = new SlicedColumn(m_layout, 0, top, [this](int i, QWidget *parent) {
+        WContent *row = make(i);
+        m_entries[i].row = row;
+        row->setParent(parent);
+        if (!m_topFilter.isEmpty())
+            row->Filter(m_topFilter);
+        return row;
+    }, this);
+    m_top->start();
     scrollArea()->setWidget(m_content);
     // A widget put into a visible scroll area stays hidden until shown.
     m_content->show();
@@ -107,10 +119,16 @@ WContent *SCourse::make(int index)
 
 WContent *SCourse::build(int index)
 {
-    // A row's gate is built before it, and the gate's own gate before that.
+    // A row's gate is built before it, and the gate's own gate before that; rows outside
+    // segments are built in their order.
     QVector<int> chain;
-    for (int i = index; i >= 0 && !m_entries.at(i).row; i = m_entries.at(i).gate)
+    for (int i = index; i >= 0 && !m_entries.at(i).row; i = m_entries.at(i).gate) {
+        if (m_entries.at(i).segment < 0) {
+            m_top->makeUpTo(i);
+            break;
+        }
         chain.append(i);
+    }
     for (auto i = chain.crbegin(); i != chain.crend(); ++i) {
         WContent *row = make(*i);
         m_entries[*i].row = row;
@@ -212,6 +230,8 @@ WContent *SCourse::row(const QByteArray &id)
 
 QList<WContent *> SCourse::rows()
 {
+    if (m_top)
+        m_top->finish();
     for (WSegment *segment : m_segments)
         buildSegment(segment);
     QList<WContent *> all;
@@ -225,8 +245,12 @@ void SCourse::Filter(const QString &text)
 {
     if (!m_content)
         return;
+    m_topFilter = text;
     batch([&] {
-        for (WSearch *block : m_content->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly))
-            block->Filter(text);
+        for (int i = 0; i < m_top->made(); ++i)
+            m_entries.at(i).row->Filter(text);
+        m_top->showBlocks();
+        for (WSegment *segment : qAsConst(m_segments))
+            segment->Filter(text);
     });
 }

@@ -2,11 +2,13 @@
 // collapsible segments. Rebuilt from the course's documents each time a course opens.
 //
 // Rows are built when they are first needed, so that a course of many thousand items opens
-// at once: rows outside segments with the page; a segment's rows when it first opens (a
-// click on its heading, or its row becoming current); a single row whenever something asks
-// for it (rowAt, row, and the gate of a row being built). Until then the page keeps what it
-// needs to number, gate, search and build each row. Numbers, gates and the order of rows
-// do not depend on what has been built.
+// at once: a segment's rows when it first opens (a click on its heading, or its row becoming
+// current); a single row whenever something asks for it (rowAt, row, and the gate of a row
+// being built). Rows outside segments stand before the first segment and show at once: the
+// first screen of them is built with the page, the rest in slices on the next turns of the
+// event loop (SlicedColumn), or at once up to the one asked for. Until then the page keeps
+// what it needs to number, gate, search and build each row. Numbers, gates and the order of
+// rows do not depend on what has been built.
 #pragma once
 
 #include "widgets/WSPane.h"
@@ -21,6 +23,7 @@
 
 class CourseHost;
 class QVBoxLayout;
+class SlicedColumn;
 class WContent;
 class WSegment;
 
@@ -89,4 +92,6 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QVector<Entry> m_entries;
     QList<WSegment *> m_segments;
+    SlicedColumn *m_top = nullptr; // the rows outside segments: the first entries
+    QString m_topFilter;           // the search the rows outside segments still to come take
 };

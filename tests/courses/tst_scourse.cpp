@@ -60,6 +60,8 @@ private slots:
     void lazyBuilds();
     void searchReachesUnbuiltRows_data();
     void searchReachesUnbuiltRows();
+    void manyRowsOutsideSegments_data();
+    void manyRowsOutsideSegments();
     void rowClicks();
     void mediaMenu_data();
     void mediaMenu();
@@ -685,6 +687,79 @@ void TestSCourse::searchReachesUnbuiltRows()
     page->Filter(QString());
     for (int i = 0; i < page->rowCount(); ++i)
         QVERIFY(page->rowAt(i)->isVisible());
+}
+
+void TestSCourse::manyRowsOutsideSegments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whileComing"); // search before the last rows are built
+    QTest::newRow("every seventh, while rows come") << "needle" << true;
+    QTest::newRow("every seventh, once all came") << "needle" << false;
+    QTest::newRow("the last row, while rows come") << "row 120" << true;
+    QTest::newRow("the segment only, once all came") << "tail" << false;
+}
+
+// Many rows before the first segment come in slices; a search made meanwhile holds for the
+// rows built after it; a row asked for is built at once with those before it; the page keeps
+// its order, numbers and gates, the segment after all those rows.
+void TestSCourse::manyRowsOutsideSegments()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whileComing);
+    const int count = 120;
+    QJsonArray data;
+    data.append(QJsonObject{{"type", "exm"}, {"stat", 1}, {"name", "Row 1"}, {"exam", QJsonObject{{"preq", 1}}}});
+    for (int i = 2; i <= count; ++i)
+        data.append(QJsonObject{{"type", "txt"}, {"stat", 1},
+                                {"name", (i % 7 ? QStringLiteral("Row %1") : QStringLiteral("Needle %1")).arg(i)}});
+    data.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Tail"}});
+    data.append(QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "Last"}});
+    page->Load(folder.path(), QJsonObject(), data, {});
+    page->show();
+    QVERIFY(!page->builtRowAt(count - 1));
+
+    // Asked for, a row comes at once, with its gate and every row before it.
+    WContent *asked = page->rowAt(100);
+    QVERIFY(asked);
+    QCOMPARE(asked->number, 101);
+    QCOMPARE(asked->gate, page->builtRowAt(0));
+    for (int i = 0; i <= 100; ++i)
+        QVERIFY(page->builtRowAt(i));
+
+    if (!whileComing)
+        QTRY_VERIFY(page->builtRowAt(count - 1));
+    page->Filter(text);
+    QTRY_VERIFY(page->builtRowAt(count - 1));
+    QCoreApplication::processEvents();
+    QStringList shown, expected;
+    for (int i = 0; i < count; ++i) {
+        WContent *row = page->builtRowAt(i);
+        QCOMPARE(row->number, i + 1);
+        QCOMPARE(row->segment, nullptr);
+        QVERIFY(page->contentWidget()->isAncestorOf(row));
+        if (row->isVisible())
+            shown << row->searchName;
+        const QString name = (i == 0 || (i + 1) % 7 ? QStringLiteral("row %1") : QStringLiteral("needle %1")).arg(i + 1);
+        if (name.contains(text))
+            expected << name;
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(page->segments().first()->isVisible(), QStringLiteral("tail").contains(text));
+
+    page->Filter(QString());
+    QCoreApplication::processEvents();
+    const QList<WContent *> rows = page->rows();
+    QCOMPARE(rows.size(), count + 1);
+    int bottom = -1;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(rows.at(i)->isVisible());
+        const QRect at(rows.at(i)->mapTo(page->contentWidget(), QPoint(0, 0)), rows.at(i)->size());
+        QCOMPARE(at.top(), bottom + 1);
+        bottom = at.bottom();
+    }
+    QCOMPARE(page->segments().first()->mapTo(page->contentWidget(), QPoint(0, 0)).y(), bottom + 1);
+    QCOMPARE(rows.last()->number, count + 1);
+    QCOMPARE(rows.last()->gate, rows.first());
 }
 
 void TestSCourse::rowClicks()
