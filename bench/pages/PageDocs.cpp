@@ -45,14 +45,14 @@ QString description(Words &w)
 
 namespace PageDocs {
 
-QJsonArray course(int items)
+QJsonArray course(int items, bool flat)
 {
     Words w{quint32(items) * 7919u + 17u};
     QJsonArray data;
     constexpr int perSegment = 25;
     for (int i = 0; i < items; ++i) {
         const int inSegment = i % perSegment;
-        if (inSegment == 0) {
+        if (inSegment == 0 && !flat) {
             const int segment = i / perSegment;
             data.append(QJsonObject{{"_id", hex24(0xee000000u + segment, 1)},
                                     {"type", "seg"},

@@ -11,8 +11,9 @@
 
 namespace PageDocs {
 
-// The data document of a course with `items` rows (segments not counted).
-QJsonArray course(int items);
+// The data document of a course with `items` rows (segments not counted); with `flat`, the
+// same rows stand outside any segment.
+QJsonArray course(int items, bool flat = false);
 // The info document of course number `index` of a library.
 QJsonObject info(int index, int items);
 // 12 key bytes for a course of a library.

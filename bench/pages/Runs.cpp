@@ -62,6 +62,10 @@ public:
         m_drawn = -1;
     }
 
+    // Rows of the course page polished (made and shown) so far, and when the last one was.
+    int rowsPolished = 0;
+    double lastRowPolished = -1;
+
     // Milliseconds at "drawn", or -1 when nothing matching was drawn within `timeoutMs`.
     double wait(int timeoutMs = 600000)
     {
@@ -76,6 +80,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Polish && qobject_cast<WContent *>(watched)) {
+            ++rowsPolished;
+            lastRowPolished = nowMs();
+        }
         if (event->type() == QEvent::Paint && m_match && watched->isWidgetType()
             && m_match(static_cast<QWidget *>(watched))) {
             m_match = nullptr;
@@ -167,6 +175,7 @@ int run(int argc, char **argv)
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const QString store = QString::fromLocal8Bit(argv[3]);
     const int items = argc > 4 ? QByteArray(argv[4]).toInt() : 0;
+    const bool flat = argc > 5 && QByteArray(argv[5]) == "flat";
     const double t0 = qEnvironmentVariable("CORVANTA_BENCH_T0").toDouble();
 
     Startup::beforeApplication();
@@ -231,7 +240,7 @@ int run(int argc, char **argv)
             figures.insert("search_clear_ms", clearText(watch, page, isCourseBlock));
         }
     } else if (mode == QLatin1String("page")) {
-        const QJsonArray data = PageDocs::course(items);
+        const QJsonArray data = PageDocs::course(items, flat);
         const QJsonObject info = PageDocs::info(0, items);
         settle(100);
         const long before = residentKiB();
@@ -241,6 +250,14 @@ int run(int argc, char **argv)
         side->showCourse(store, info, data, {});
         const double p = watch.wait();
         figures.insert("page_ms", p < 0 ? -1 : p - p0);
+        if (flat) {
+            // Rows outside segments all show: the page is complete when every one is shown.
+            QElapsedTimer limit;
+            limit.start();
+            while (watch.rowsPolished < items && limit.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            figures.insert("complete_ms", watch.rowsPolished < items ? -1 : watch.lastRowPolished - p0);
+        }
         settle(300);
         figures.insert("rss_growth_kib", double(residentKiB() - before));
     }

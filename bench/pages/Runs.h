@@ -6,8 +6,9 @@
 //   search STORE       narrowing the library's search, clearing its text, its close button
 //   open STORE N       a click on the one course of N items to its page drawn; then the
 //                      first segment opened, a search in the course and its clearing
-//   page STORE N       the course page alone built from a generated document of N items
-//                      (past the import's bound on items), handed to the side bar
+//   page STORE N [flat]  the course page alone built from a generated document of N items
+//                      (past the import's bound on items), handed to the side bar; with
+//                      flat, none of them in a segment
 #pragma once
 
 namespace Runs {

@@ -6,10 +6,11 @@
 //     included), clearing the text, and the close button;
 //   - a course of N items: click on its card to its page drawn, resident memory growth,
 //     the first segment opened, a search in the course and its clearing;
-//   - the course page alone for N items, sizes past the import's bound included.
+//   - the course page alone for N items, sizes past the import's bound included, and for
+//     FLAT items that stand outside any segment (all of them shown at once).
 //
-//     pages_bench [--sizes 10,500,2000,10000,100000] [--courses 1000] [--runs 3]
-//                 [--timeout 180] [--keep DIR]
+//     pages_bench [--sizes 10,500,2000,10000,100000] [--flat 2000] [--courses 1000]
+//                 [--runs 3] [--timeout 180] [--keep DIR]
 //
 // It runs on the display it is given; with none it uses the offscreen platform.
 #include "PageDocs.h"
@@ -36,6 +37,7 @@ namespace {
 
 struct Options {
     QList<int> sizes{10, 500, 2000, 10000, 100000};
+    QList<int> flat{2000};
     int courses = 1000;
     int runs = 3;
     int timeoutS = 180;
@@ -215,6 +217,18 @@ int drive(const Options &options)
                  kib(growth) + QStringLiteral(" (%1 KiB)").arg(growth / n, 0, 'f', 2));
         }
     }
+    for (int n : options.flat) {
+        const QString of = QStringLiteral("%1 items outside segments").arg(n);
+        r = repeat(options, options.runs, of + ": page alone, built to drawn",
+                   {QStringLiteral("page"), storeOf(QStringLiteral("empty")), QString::number(n), QStringLiteral("flat")});
+        if (!r.isEmpty()) {
+            const double growth = median(r, "rss_growth_kib");
+            line(of + ": page alone, built to drawn", ms(median(r, "page_ms")));
+            line(of + ": page alone, built to every row made", ms(median(r, "complete_ms")));
+            line(of + ": page alone, memory growth (per item)",
+                 kib(growth) + QStringLiteral(" (%1 KiB)").arg(growth / n, 0, 'f', 2));
+        }
+    }
     return 0;
 }
 
@@ -234,6 +248,10 @@ int main(int argc, char **argv)
             options.sizes.clear();
             for (const QString &s : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 options.sizes << s.toInt();
+        } else if (key == QLatin1String("--flat")) {
+            options.flat.clear();
+            for (const QString &s : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                options.flat << s.toInt();
         } else if (key == QLatin1String("--courses")) {
             options.courses = value.toInt();
         } else if (key == QLatin1String("--runs")) {
