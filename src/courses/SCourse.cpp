@@ -27,9 +27,12 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
         old->deleteLater();
     delete m_top;
     m_top = nullptr;
+    delete m_headings;
+    m_headings = nullptr;
     m_entries.clear();
     m_segments.clear();
-    m_topFilter.clear();
+    m_segmentEntries.clear();
+    m_filter.clear();
     m_folder = folder;
     m_passed = passedExams;
     m_content = new QWidget;
@@ -43,11 +46,10 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
     int top = 0;
     for (const Doc::Listed &element : listed) {
         if (element.type == QLatin1String("seg")) {
-            auto *segment = new WSegment(element.element, folder);
-            segment->page = this;
-            segment->firstRow = segment->rowEnd = m_entries.size();
-            m_layout->addWidget(segment);
-            m_segments.append(segment);
+            SegmentEntry segment;
+            segment.element = element.element;
+            segment.firstRow = segment.rowEnd = m_entries.size();
+            m_segmentEntries.append(segment);
             continue;
         }
         const RowKind::Kind kind = Doc::kindOf(element.type);
@@ -64,32 +66,72 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
             gate = m_entries.size();
         m_entries.append(entry);
         if (element.segment >= 0) {
-            m_segments.at(element.segment)->rowEnd = m_entries.size();
+            m_segmentEntries[element.segment].rowEnd = m_entries.size();
             continue;
         }
         ++top;
     }
     m_layout->addStretch();
+    m_segments.fill(nullptr, m_segmentEntries.size());
     // Rows outside segments stand before the first segment, and so do their gates.
     m_top = new SlicedColumn(m_layout, 0, top, [this](int i, QWidget *parent) {
         WContent *row = make(i);
         m_entries[i].row = row;
         row->setParent(parent);
-        if (!m_topFilter.isEmpty())
-            row->Filter(m_topFilter);
+        if (!m_filter.isEmpty())
+            row->Filter(m_filter);
         return row;
     }, this);
+    m_headings = new SlicedColumn(m_layout, SlicedColumn::beforeLast, m_segmentEntries.size(),
+                                  [this](int i, QWidget *parent) { return makeSegment(i, parent); }, this);
     m_top->start();
+    m_headings->start();
     scrollArea()->setWidget(m_content);
     // A widget put into a visible scroll area stays hidden until shown.
     m_content->show();
     show();
 }
 
+WSegment *SCourse::makeSegment(int index, QWidget *parent)
+{
+    SegmentEntry &entry = m_segmentEntries[index];
+    auto *segment = new WSegment(entry.element, m_folder);
+    segment->setParent(parent);
+    segment->page = this;
+    segment->firstRow = entry.firstRow;
+    segment->rowEnd = entry.rowEnd;
+    entry.element = QJsonObject();
+    m_segments[index] = segment;
+    if (!m_filter.isEmpty())
+        segment->Filter(m_filter);
+    return segment;
+}
+
+WSegment *SCourse::segmentAt(int index)
+{
+    if (index < 0 || index >= m_segments.size())
+        return nullptr;
+    if (!m_segments.at(index))
+        m_headings->makeUpTo(index);
+    return m_segments.at(index);
+}
+
+QList<WSegment *> SCourse::segments()
+{
+    if (m_headings)
+        m_headings->finish();
+    return QList<WSegment *>(m_segments.cbegin(), m_segments.cend());
+}
+
+bool SCourse::building() const
+{
+    return (m_top && m_top->building()) || (m_headings && m_headings->building());
+}
+
 WContent *SCourse::make(int index)
 {
     Entry &entry = m_entries[index];
-    WSegment *segment = entry.segment >= 0 ? m_segments.at(entry.segment) : nullptr;
+    WSegment *segment = segmentAt(entry.segment);
     auto *gate = entry.gate >= 0 ? static_cast<WExam *>(m_entries.at(entry.gate).row) : nullptr;
     WContent *row = nullptr;
     switch (entry.kind) {
@@ -139,7 +181,7 @@ WContent *SCourse::build(int index)
 
 void SCourse::place(int index, WContent *row)
 {
-    WSegment *segment = m_segments.at(m_entries.at(index).segment);
+    WSegment *segment = segmentAt(m_entries.at(index).segment);
     int at = segment->descLabel ? 1 : 0;
     for (int i = segment->firstRow; i < index; ++i)
         at += m_entries.at(i).row ? 1 : 0;
@@ -232,7 +274,7 @@ QList<WContent *> SCourse::rows()
 {
     if (m_top)
         m_top->finish();
-    for (WSegment *segment : m_segments)
+    for (WSegment *segment : segments())
         buildSegment(segment);
     QList<WContent *> all;
     all.reserve(m_entries.size());
@@ -245,12 +287,13 @@ void SCourse::Filter(const QString &text)
 {
     if (!m_content)
         return;
-    m_topFilter = text;
+    m_filter = text;
     batch([&] {
         for (int i = 0; i < m_top->made(); ++i)
             m_entries.at(i).row->Filter(text);
         m_top->showBlocks();
-        for (WSegment *segment : qAsConst(m_segments))
-            segment->Filter(text);
+        for (int i = 0; i < m_headings->made(); ++i)
+            m_segments.at(i)->Filter(text);
+        m_headings->showBlocks();
     });
 }

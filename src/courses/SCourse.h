@@ -1,14 +1,15 @@
 // The page of one open course: its title, the search, and the items as rows grouped into
 // collapsible segments. Rebuilt from the course's documents each time a course opens.
 //
-// Rows are built when they are first needed, so that a course of many thousand items opens
-// at once: a segment's rows when it first opens (a click on its heading, or its row becoming
-// current); a single row whenever something asks for it (rowAt, row, and the gate of a row
-// being built). Rows outside segments stand before the first segment and show at once: the
-// first screen of them is built with the page, the rest in slices on the next turns of the
-// event loop (SlicedColumn), or at once up to the one asked for. Until then the page keeps
-// what it needs to number, gate, search and build each row. Numbers, gates and the order of
-// rows do not depend on what has been built.
+// Rows and segment headings are made when they are first needed, so that a course of many
+// thousand items opens at once. Rows outside segments stand before the first segment; the
+// first screen of them is made with the page, and so are the first segment headings; the
+// rest of both come in slices on the next turns of the event loop (SlicedColumn), or at once
+// up to the one asked for. A segment's rows are made when it first opens (a click on its
+// heading, or its row becoming current); a single row whenever something asks for it
+// (rowAt, row, and the gate of a row being made). Until then the page keeps what it needs
+// to number, gate, search and make each one. Numbers, gates and the order of rows do not
+// depend on what has been made.
 #pragma once
 
 #include "widgets/WSPane.h"
@@ -40,7 +41,14 @@ public:
               const QStringList &passedExams);
 
     QWidget *contentWidget() const { return m_content; }
-    QList<WSegment *> segments() const { return m_segments; }
+    // Segments in page order, made or not.
+    int segmentCount() const { return m_segments.size(); }
+    // The segment at `index`, made (with those before it) when it is not yet; none past the end.
+    WSegment *segmentAt(int index);
+    // Every segment in page order; this makes those not made yet.
+    QList<WSegment *> segments();
+    // Whether rows outside segments or segment headings are still to come.
+    bool building() const;
 
     // Rows in page order, built or not.
     int rowCount() const { return m_entries.size(); }
@@ -84,6 +92,8 @@ private:
     // Puts a new row of a segment at its place among the body's rows built so far.
     void place(int index, WContent *row);
     bool matches(Entry &entry, const QString &text);
+    // Makes the heading of segment `index`; the column places it.
+    WSegment *makeSegment(int index, QWidget *parent);
 
     CourseHost *m_host;
     QString m_folder;
@@ -91,7 +101,14 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QVector<Entry> m_entries;
-    QList<WSegment *> m_segments;
-    SlicedColumn *m_top = nullptr; // the rows outside segments: the first entries
-    QString m_topFilter;           // the search the rows outside segments still to come take
+    // What the page keeps of a segment until it is made: its element and its rows.
+    struct SegmentEntry {
+        QJsonObject element;
+        int firstRow = 0, rowEnd = 0;
+    };
+    QVector<SegmentEntry> m_segmentEntries;
+    QVector<WSegment *> m_segments;     // made so far, in order; the rest none
+    SlicedColumn *m_top = nullptr;      // the rows outside segments: the first entries
+    SlicedColumn *m_headings = nullptr; // the segments, after them
+    QString m_filter;                   // the search rows and segments still to come take
 };

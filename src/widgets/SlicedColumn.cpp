@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Shown, or to be shown with its parent: not hidden on purpose.
@@ -40,7 +42,7 @@ void SlicedColumn::makeOne()
 {
     const int index = m_made++;
     if (index < first) {
-        m_layout->insertWidget(m_at++, m_make(index, m_layout->parentWidget()));
+        m_layout->insertWidget(nextAt(), m_make(index, m_layout->parentWidget()));
         return;
     }
     if (!m_block) {
@@ -64,7 +66,7 @@ void SlicedColumn::place()
     // had before, every widget of it squeezed, and once more when the scroll area around it
     // gives it its new height. The area gives the height first; the column is laid out once.
     m_layout->setEnabled(false);
-    m_layout->insertWidget(m_at++, block);
+    m_layout->insertWidget(nextAt(), block);
     m_blocks.append(block);
     showBlock(block);
     m_layout->setEnabled(true);
@@ -79,6 +81,11 @@ void SlicedColumn::place()
         }
     }
     m_layout->activate();
+}
+
+int SlicedColumn::nextAt()
+{
+    return m_at == beforeLast ? std::max(0, m_layout->count() - 1) : m_at++;
 }
 
 void SlicedColumn::makeUpTo(int index)

@@ -28,7 +28,10 @@ public:
     // Makes item `index` as a child of `parent`, shown or hidden as the page wants it.
     using Make = std::function<QWidget *(int index, QWidget *parent)>;
 
-    // Items [0, count) go into `layout` from position `at` on, before what stands there.
+    // Items [0, count) go into `layout` from position `at` on, before what stands there; with
+    // `at` = beforeLast, each goes before the layout's last item (its closing stretch), so
+    // that another column earlier in the same layout may grow meanwhile.
+    static constexpr int beforeLast = -1;
     SlicedColumn(QVBoxLayout *layout, int at, int count, Make make, QObject *parent = nullptr);
 
     // Widgets made before start() returns; enough to fill a tall side bar.
@@ -59,6 +62,8 @@ private:
     void place();
     void slice();
     void showBlock(QWidget *block);
+    // Where the next widget or block goes in the layout.
+    int nextAt();
 
     QVBoxLayout *m_layout;
     int m_at;

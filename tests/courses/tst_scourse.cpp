@@ -62,6 +62,8 @@ private slots:
     void searchReachesUnbuiltRows();
     void manyRowsOutsideSegments_data();
     void manyRowsOutsideSegments();
+    void manySegments_data();
+    void manySegments();
     void rowClicks();
     void mediaMenu_data();
     void mediaMenu();
@@ -760,6 +762,79 @@ void TestSCourse::manyRowsOutsideSegments()
     QCOMPARE(page->segments().first()->mapTo(page->contentWidget(), QPoint(0, 0)).y(), bottom + 1);
     QCOMPARE(rows.last()->number, count + 1);
     QCOMPARE(rows.last()->gate, rows.first());
+}
+
+void TestSCourse::manySegments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whileComing"); // search before the last headings are made
+    QTest::newRow("no search") << QString() << true;
+    QTest::newRow("every fifth heading, while they come") << "fifth" << true;
+    QTest::newRow("every fifth heading, once all came") << "fifth" << false;
+    QTest::newRow("a row of the last segment, while they come") << "row of 60" << true;
+}
+
+// Many segment headings come in slices after the first screen; a search made meanwhile holds
+// for those made after it; a row asked for makes its segment and those before it at once;
+// the headings stand in document order after the rows outside segments.
+void TestSCourse::manySegments()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whileComing);
+    const int count = 60;
+    QJsonArray data;
+    data.append(QJsonObject{{"type", "exm"}, {"stat", 1}, {"name", "Gate"}, {"exam", QJsonObject{{"preq", 1}}}});
+    for (int s = 1; s <= count; ++s) {
+        data.append(QJsonObject{{"type", "seg"}, {"stat", 1},
+                                {"name", (s % 5 ? QStringLiteral("Part %1") : QStringLiteral("Fifth %1")).arg(s)}});
+        data.append(QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", QStringLiteral("Row of %1").arg(s)}});
+    }
+    page->Load(folder.path(), QJsonObject(), data, {});
+    page->show();
+    QCOMPARE(page->segmentCount(), count);
+    QVERIFY(page->contentWidget()->findChildren<WSegment *>().size() < count);
+
+    // Asked for, a row of segment 40 comes with its segment, the segments before it and its gate.
+    WContent *asked = page->rowAt(40);
+    QVERIFY(asked);
+    QCOMPARE(asked->number, 41);
+    QCOMPARE(asked->gate, page->builtRowAt(0));
+    QCOMPARE(asked->segment->name, QStringLiteral("Fifth 40"));
+    QVERIFY(page->contentWidget()->findChildren<WSegment *>().size() >= 40);
+
+    if (!whileComing)
+        QTRY_VERIFY(!page->building());
+    if (!text.isEmpty())
+        page->Filter(text);
+    QTRY_VERIFY(!page->building());
+    QCoreApplication::processEvents();
+    const QList<WSegment *> segments = page->contentWidget()->findChildren<WSegment *>();
+    QCOMPARE(segments.size(), count);
+    QStringList shown, expected;
+    WContent *gate = page->builtRowAt(0);
+    int top = gate->isVisible() ? gate->mapTo(page->contentWidget(), QPoint(0, 0)).y() : -1;
+    for (int s = 0; s < count; ++s) {
+        WSegment *segment = page->segmentAt(s);
+        QCOMPARE(segment->firstRow, s + 1);
+        QCOMPARE(segment->rowEnd, s + 2);
+        if (segment->isVisible()) {
+            shown << segment->name;
+            // Shown headings stand in order, one below the other.
+            const int y = segment->mapTo(page->contentWidget(), QPoint(0, 0)).y();
+            QVERIFY2(y > top, qPrintable(segment->name));
+            top = y;
+        }
+        const QString name = (s + 1) % 5 ? QStringLiteral("Part %1").arg(s + 1) : QStringLiteral("Fifth %1").arg(s + 1);
+        if (text.isEmpty() || name.toLower().contains(text) || QStringLiteral("row of %1").arg(s + 1).contains(text))
+            expected << name;
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(page->segments().size(), count);
+
+    page->Filter(QString());
+    QCoreApplication::processEvents();
+    for (WSegment *segment : page->segments())
+        QVERIFY(segment->isVisible());
 }
 
 void TestSCourse::rowClicks()
