@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -224,8 +225,7 @@ int run(int argc, char **argv)
         settle(300);
         figures.insert("rss_growth_kib", double(residentKiB() - before));
         SCourse *page = find<SCourse>();
-        if (page && !page->segments().isEmpty()) {
-            WSegment *first = page->segments().first();
+        if (WSegment *first = page ? page->segmentAt(0) : nullptr) {
             watch.arm([first](QWidget *w) {
                 auto *row = qobject_cast<WContent *>(w);
                 return row && row->segment == first;
@@ -250,16 +250,28 @@ int run(int argc, char **argv)
         side->showCourse(store, info, data, {});
         const double p = watch.wait();
         figures.insert("page_ms", p < 0 ? -1 : p - p0);
+        figures.insert("rss_growth_kib", double(residentKiB() - before));
+        // What the page still makes after it is drawn, on later turns of the event loop.
+        SCourse *page = find<SCourse>();
+        QElapsedTimer limit;
+        limit.start();
+        double done = p;
         if (flat) {
             // Rows outside segments all show: the page is complete when every one is shown.
-            QElapsedTimer limit;
-            limit.start();
             while (watch.rowsPolished < items && limit.elapsed() < 600000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            figures.insert("complete_ms", watch.rowsPolished < items ? -1 : watch.lastRowPolished - p0);
+            done = watch.rowsPolished < items ? -1 : watch.lastRowPolished;
+        } else {
+            while (page && page->building() && limit.elapsed() < 600000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                done = nowMs();
+            }
+            if (page && page->building())
+                done = -1;
         }
+        figures.insert("complete_ms", done < 0 ? -1 : std::max(done, p) - p0);
         settle(300);
-        figures.insert("rss_growth_kib", double(residentKiB() - before));
+        figures.insert("rss_complete_kib", double(residentKiB() - before));
     }
     print(figures);
     // The window and its threads go as the program's own exit takes them.
