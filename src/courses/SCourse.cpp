@@ -84,8 +84,14 @@ void SCourse::Load(const QString &folder, const QJsonObject &info, const QJsonAr
     }, this);
     m_headings = new SlicedColumn(m_layout, SlicedColumn::beforeLast, m_segmentEntries.size(),
                                   [this](int i, QWidget *parent) { return makeSegment(i, parent); }, this);
+    // Both make only what the learner may scroll to soon; the headings, which stand below
+    // every row outside segments, begin when those rows are all made.
+    m_top->follow(scrollArea());
+    m_headings->follow(scrollArea());
+    connect(m_top, &SlicedColumn::finished, m_headings, &SlicedColumn::start);
     m_top->start();
-    m_headings->start();
+    if (top == 0)
+        m_headings->start();
     scrollArea()->setWidget(m_content);
     // A widget put into a visible scroll area stays hidden until shown.
     m_content->show();

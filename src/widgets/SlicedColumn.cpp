@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -30,8 +31,41 @@ SlicedColumn::SlicedColumn(QVBoxLayout *layout, int at, int count, Make make, QO
     connect(&m_more, &QTimer::timeout, this, &SlicedColumn::slice);
 }
 
+void SlicedColumn::follow(QScrollArea *area)
+{
+    m_area = area;
+    QScrollBar *bar = area->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &SlicedColumn::resume);
+    connect(bar, &QScrollBar::rangeChanged, this, &SlicedColumn::resume);
+    area->installEventFilter(this);
+}
+
+bool SlicedColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        resume();
+    return false;
+}
+
+bool SlicedColumn::moreWanted() const
+{
+    if (!m_area)
+        return true;
+    if (!m_area->isVisible())
+        return false;
+    const QScrollBar *bar = m_area->verticalScrollBar();
+    return bar->maximum() - bar->value() < 2 * m_area->viewport()->height();
+}
+
+void SlicedColumn::resume()
+{
+    if (m_started && building() && !m_more.isActive())
+        m_more.start();
+}
+
 void SlicedColumn::start()
 {
+    m_started = true;
     while (m_made < first && building())
         makeOne();
     if (building())
@@ -43,6 +77,8 @@ void SlicedColumn::makeOne()
     const int index = m_made++;
     if (index < first) {
         m_layout->insertWidget(nextAt(), m_make(index, m_layout->parentWidget()));
+        if (!building())
+            emit finished();
         return;
     }
     if (!m_block) {
@@ -56,6 +92,8 @@ void SlicedColumn::makeOne()
     static_cast<QVBoxLayout *>(m_block->layout())->addWidget(m_make(index, m_block));
     if (m_block->layout()->count() >= perBlock || !building())
         place();
+    if (!building())
+        emit finished();
 }
 
 void SlicedColumn::place()
@@ -105,9 +143,10 @@ void SlicedColumn::slice()
 {
     QElapsedTimer clock;
     clock.start();
-    while (building() && clock.elapsed() < sliceMs)
+    // The column's height is known again only once a block is placed.
+    while (building() && clock.elapsed() < sliceMs && (m_block || moreWanted()))
         makeOne();
-    if (building())
+    if (building() && (m_block || moreWanted()))
         m_more.start();
 }
 

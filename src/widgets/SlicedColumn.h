@@ -8,6 +8,10 @@
 // events that each new event is compared with. Blocks keep the widgets beside each other
 // few, and slices keep the queue short.
 //
+// Following a scroll area, the column makes only what the learner may scroll to soon: later
+// slices wait while more than two screens of made widgets lie below the visible part, and go
+// on as the learner scrolls, the area grows or a search shortens the column.
+//
 // User-interface thread only. The page owns the widgets (they are children of the layout's
 // widget or of a block); the column only makes them, through the page's function.
 #pragma once
@@ -18,6 +22,7 @@
 
 #include <functional>
 
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -41,7 +46,9 @@ public:
     // Time a slice may take before the event loop runs again.
     int sliceMs = 12;
 
-    // Makes the first widgets and schedules the rest.
+    // Makes later slices only as far as `area` is scrolled (see above). Before start().
+    void follow(QScrollArea *area);
+    // Makes the first widgets and schedules the rest; again, it does nothing more.
     void start();
 
     int count() const { return m_count; }
@@ -57,10 +64,20 @@ public:
     // a search emptied leaves no gap.
     void showBlocks();
 
+signals:
+    // The last item was made.
+    void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void makeOne();
     void place();
     void slice();
+    // Whether the learner may soon scroll to items not made yet.
+    bool moreWanted() const;
+    void resume();
     void showBlock(QWidget *block);
     // Where the next widget or block goes in the layout.
     int nextAt();
@@ -73,4 +90,6 @@ private:
     QWidget *m_block = nullptr; // being filled, hidden until placed
     QList<QWidget *> m_blocks;
     QTimer m_more;
+    QScrollArea *m_area = nullptr;
+    bool m_started = false;
 };

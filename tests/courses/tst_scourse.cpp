@@ -23,15 +23,39 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 static QJsonArray doc(const char *json)
 {
     return Doc::parseData(QByteArray(json));
+}
+
+// Drags the page's scroll bar to its end, as a learner scrolling down; true once nothing
+// more is to come.
+bool scrolledToEnd(SCourse *page)
+{
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    return !page->building();
+}
+
+// Turns the event loop until `made` stops growing (bounded); its last value.
+int madeAtRest(const std::function<int()> &made)
+{
+    int last = -1;
+    for (int quiet = 0, turns = 0; quiet < 3 && turns < 100; ++turns) {
+        QTest::qWait(50);
+        const int now = made();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
 class TestSCourse : public QObject
@@ -64,6 +88,8 @@ private slots:
     void manyRowsOutsideSegments();
     void manySegments_data();
     void manySegments();
+    void restAtTheTop_data();
+    void restAtTheTop();
     void rowClicks();
     void mediaMenu_data();
     void mediaMenu();
@@ -729,9 +755,9 @@ void TestSCourse::manyRowsOutsideSegments()
         QVERIFY(page->builtRowAt(i));
 
     if (!whileComing)
-        QTRY_VERIFY(page->builtRowAt(count - 1));
+        QTRY_VERIFY(scrolledToEnd(page));
     page->Filter(text);
-    QTRY_VERIFY(page->builtRowAt(count - 1));
+    QTRY_VERIFY(scrolledToEnd(page));
     QCoreApplication::processEvents();
     QStringList shown, expected;
     for (int i = 0; i < count; ++i) {
@@ -835,6 +861,49 @@ void TestSCourse::manySegments()
     QCoreApplication::processEvents();
     for (WSegment *segment : page->segments())
         QVERIFY(segment->isVisible());
+}
+
+void TestSCourse::restAtTheTop_data()
+{
+    QTest::addColumn<bool>("flat"); // rows outside segments, or one row in each segment
+    QTest::newRow("rows outside segments") << true;
+    QTest::newRow("segments") << false;
+}
+
+// At rest at the top of a long page, only a few screens of it are made; scrolling down makes
+// the rest, in order, and the page grows under the learner's scroll.
+void TestSCourse::restAtTheTop()
+{
+    QFETCH(bool, flat);
+    const int count = 400;
+    QJsonArray data;
+    for (int i = 1; i <= count; ++i) {
+        if (!flat)
+            data.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", QStringLiteral("Part %1").arg(i)}});
+        data.append(QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", QStringLiteral("Row %1").arg(i)}});
+    }
+    data.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Tail"}});
+    page->Load(folder.path(), QJsonObject(), data, {});
+    page->show();
+    auto made = [this] { return page->contentWidget()->findChildren<QWidget *>(QString(), Qt::FindChildrenRecursively).size(); };
+    const int resting = madeAtRest(made);
+    QVERIFY(page->building());
+    if (flat)
+        QVERIFY(!page->builtRowAt(count - 1));
+    QTRY_VERIFY(scrolledToEnd(page));
+    QVERIFY2(made() > 2 * resting, qPrintable(QStringLiteral("%1 at rest, %2 at the end").arg(resting).arg(made())));
+    if (flat) {
+        for (int i = 0; i < count; ++i)
+            QVERIFY(page->builtRowAt(i));
+    }
+    int top = -1;
+    for (int s = 0; s < page->segmentCount(); ++s) {
+        const int y = page->segmentAt(s)->mapTo(page->contentWidget(), QPoint(0, 0)).y();
+        QVERIFY(y > top);
+        top = y;
+    }
+    if (flat)
+        QVERIFY(top > page->builtRowAt(count - 1)->mapTo(page->contentWidget(), QPoint(0, 0)).y());
 }
 
 void TestSCourse::rowClicks()
