@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -251,25 +252,28 @@ int run(int argc, char **argv)
         const double p = watch.wait();
         figures.insert("page_ms", p < 0 ? -1 : p - p0);
         figures.insert("rss_growth_kib", double(residentKiB() - before));
-        // What the page still makes after it is drawn, on later turns of the event loop.
+        // What the page makes on later turns of the event loop while it rests at the top.
+        settle(1000);
+        figures.insert("rss_rest_kib", double(residentKiB() - before));
+        // Then the learner drags the scroll bar to the end, again and again, until the page
+        // has made everything (rows outside segments and every segment heading).
         SCourse *page = find<SCourse>();
+        QScrollBar *bar = page ? page->scrollArea()->verticalScrollBar() : nullptr;
         QElapsedTimer limit;
         limit.start();
-        double done = p;
-        if (flat) {
-            // Rows outside segments all show: the page is complete when every one is shown.
-            while (watch.rowsPolished < items && limit.elapsed() < 600000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            done = watch.rowsPolished < items ? -1 : watch.lastRowPolished;
-        } else {
-            while (page && page->building() && limit.elapsed() < 600000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                done = nowMs();
-            }
-            if (page && page->building())
-                done = -1;
+        const double s0 = nowMs();
+        double done = s0;
+        auto incomplete = [&] {
+            return flat ? watch.rowsPolished < items : page && page->building();
+        };
+        while (bar && incomplete() && limit.elapsed() < 600000) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            done = nowMs();
         }
-        figures.insert("complete_ms", done < 0 ? -1 : std::max(done, p) - p0);
+        if (flat && !incomplete())
+            done = std::max(s0, watch.lastRowPolished);
+        figures.insert("complete_ms", incomplete() ? -1 : done - s0);
         settle(300);
         figures.insert("rss_complete_kib", double(residentKiB() - before));
     }

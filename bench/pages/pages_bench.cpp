@@ -7,8 +7,8 @@
 //   - a course of N items: click on its card to its page drawn, resident memory growth,
 //     the first segment opened, a search in the course and its clearing;
 //   - the course page alone for N items, sizes past the import's bound included: to drawn,
-//     and to every segment heading made (they come in slices after the first screen), with
-//     the memory at each; and for FLAT items that stand outside any segment (all shown).
+//     its memory at rest at the top, then scrolled to the end until every segment heading is
+//     made, and its memory then; the same for FLAT items that stand outside any segment.
 //
 //     pages_bench [--sizes 10,500,2000,10000,100000] [--flat 2000] [--courses 1000]
 //                 [--runs 3] [--timeout 180] [--keep DIR]
@@ -212,12 +212,12 @@ int drive(const Options &options)
         r = repeat(options, runs, of + ": page alone, built to drawn",
                    {QStringLiteral("page"), storeOf(QStringLiteral("empty")), QString::number(n)});
         if (!r.isEmpty()) {
-            const double growth = median(r, "rss_growth_kib");
+            const double rest = median(r, "rss_rest_kib");
             const double complete = median(r, "rss_complete_kib");
             line(of + ": page alone, built to drawn", ms(median(r, "page_ms")));
-            line(of + ": page alone, memory growth when drawn (per item)",
-                 kib(growth) + QStringLiteral(" (%1 KiB)").arg(growth / n, 0, 'f', 2));
-            line(of + ": page alone, built to every heading made", ms(median(r, "complete_ms")));
+            line(of + ": page alone, memory at rest at the top (per item)",
+                 kib(rest) + QStringLiteral(" (%1 KiB)").arg(rest / n, 0, 'f', 2));
+            line(of + ": page alone, scrolled to the end until all made", ms(median(r, "complete_ms")));
             line(of + ": page alone, memory then (per item)",
                  kib(complete) + QStringLiteral(" (%1 KiB)").arg(complete / n, 0, 'f', 2));
         }
@@ -227,9 +227,12 @@ int drive(const Options &options)
         r = repeat(options, options.runs, of + ": page alone, built to drawn",
                    {QStringLiteral("page"), storeOf(QStringLiteral("empty")), QString::number(n), QStringLiteral("flat")});
         if (!r.isEmpty()) {
+            const double rest = median(r, "rss_rest_kib");
             const double complete = median(r, "rss_complete_kib");
             line(of + ": page alone, built to drawn", ms(median(r, "page_ms")));
-            line(of + ": page alone, built to every row made", ms(median(r, "complete_ms")));
+            line(of + ": page alone, memory at rest at the top (per item)",
+                 kib(rest) + QStringLiteral(" (%1 KiB)").arg(rest / n, 0, 'f', 2));
+            line(of + ": page alone, scrolled to the end until all made", ms(median(r, "complete_ms")));
             line(of + ": page alone, memory then (per item)",
                  kib(complete) + QStringLiteral(" (%1 KiB)").arg(complete / n, 0, 'f', 2));
         }
