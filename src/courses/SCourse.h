@@ -2,14 +2,15 @@
 // collapsible segments. Rebuilt from the course's documents each time a course opens.
 //
 // Rows and segment headings are made when they are first needed, so that a course of many
-// thousand items opens at once. Rows outside segments stand before the first segment; the
-// first screen of them is made with the page, and so are the first segment headings; the
-// rest of both come in slices on the next turns of the event loop (SlicedColumn), or at once
-// up to the one asked for. A segment's rows are made when it first opens (a click on its
-// heading, or its row becoming current); a single row whenever something asks for it
-// (rowAt, row, and the gate of a row being made). Until then the page keeps what it needs
-// to number, gate, search and make each one. Numbers, gates and the order of rows do not
-// depend on what has been made.
+// thousand items opens at once and holds little while it rests. Rows outside segments stand
+// before the first segment, the headings after them. The first screen of each is made with
+// the page; the rest come in slices on later turns of the event loop (SlicedColumn), only
+// as far as the learner may soon scroll to (or a search reaches), and at once up to the one
+// asked for. A segment's rows are made when it first opens (a click on its heading, or its
+// row becoming current); a single row whenever something asks for it (rowAt, row, and the
+// gate of a row being made). Until then the page keeps what it needs to number, gate,
+// search and make each one. Numbers, gates and the order of rows do not depend on what has
+// been made.
 #pragma once
 
 #include "widgets/WSPane.h"
