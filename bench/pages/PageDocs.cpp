@@ -57,7 +57,7 @@ QJsonArray course(int items, bool flat)
             data.append(QJsonObject{{"_id", hex24(0xee000000u + segment, 1)},
                                     {"type", "seg"},
                                     {"stat", 1},
-                                    {"name", QStringLiteral("Part %1: %2").arg(segment + 1).arg(w.phrase(3))},
+                                    {"name", QStringLiteral("Unit %1: %2").arg(segment + 1).arg(w.phrase(3))},
                                     {"desc", segment % 2 ? QString() : description(w)}});
         }
         QJsonObject item{{"_id", hex24(0xaa000000u + i, 2)},

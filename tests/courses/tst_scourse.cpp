@@ -812,7 +812,7 @@ void TestSCourse::manySegments()
     data.append(QJsonObject{{"type", "exm"}, {"stat", 1}, {"name", "Gate"}, {"exam", QJsonObject{{"preq", 1}}}});
     for (int s = 1; s <= count; ++s) {
         data.append(QJsonObject{{"type", "seg"}, {"stat", 1},
-                                {"name", (s % 5 ? QStringLiteral("Part %1") : QStringLiteral("Fifth %1")).arg(s)}});
+                                {"name", (s % 5 ? QStringLiteral("Unit %1") : QStringLiteral("Fifth %1")).arg(s)}});
         data.append(QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", QStringLiteral("Row of %1").arg(s)}});
     }
     page->Load(folder.path(), QJsonObject(), data, {});
@@ -850,7 +850,7 @@ void TestSCourse::manySegments()
             QVERIFY2(y > top, qPrintable(segment->name));
             top = y;
         }
-        const QString name = (s + 1) % 5 ? QStringLiteral("Part %1").arg(s + 1) : QStringLiteral("Fifth %1").arg(s + 1);
+        const QString name = (s + 1) % 5 ? QStringLiteral("Unit %1").arg(s + 1) : QStringLiteral("Fifth %1").arg(s + 1);
         if (text.isEmpty() || name.toLower().contains(text) || QStringLiteral("row of %1").arg(s + 1).contains(text))
             expected << name;
     }
@@ -879,7 +879,7 @@ void TestSCourse::restAtTheTop()
     QJsonArray data;
     for (int i = 1; i <= count; ++i) {
         if (!flat)
-            data.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", QStringLiteral("Part %1").arg(i)}});
+            data.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", QStringLiteral("Unit %1").arg(i)}});
         data.append(QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", QStringLiteral("Row %1").arg(i)}});
     }
     data.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Tail"}});
