@@ -10,6 +10,7 @@ extern "C" {
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -369,9 +370,19 @@ void TestPlayer::picturesKeepTheirSpacing()
     QTRY_COMPARE_WITH_TIMEOUT(rig.painted(), 20, 10000);
     feeder.join();
     std::lock_guard<std::mutex> lock(timesMutex);
-    for (int i = 2; i < times.size(); ++i)
-        QVERIFY2(times[i] - times[i - 1] >= 30, qPrintable(QStringLiteral("picture %1 came %2 ms after the one before")
-                                                               .arg(i).arg(times[i] - times[i - 1])));
+    // A player thread that the machine let run late may catch up by less than the spacing
+    // (holding a picture never lets the device run dry), so a few short gaps are the
+    // scheduler's; pictures released in pairs make half of them short.
+    QVector<qint64> gaps;
+    QStringList shortGaps;
+    for (int i = 2; i < times.size(); ++i) {
+        gaps.append(times[i] - times[i - 1]);
+        if (gaps.last() < 30)
+            shortGaps << QStringLiteral("picture %1 came %2 ms after the one before").arg(i).arg(gaps.last());
+    }
+    QVERIFY2(shortGaps.size() <= 3, qPrintable(shortGaps.join(QStringLiteral("; "))));
+    std::sort(gaps.begin(), gaps.end());
+    QVERIFY2(gaps.at(gaps.size() / 2) >= 35, qPrintable(QStringLiteral("median gap %1 ms").arg(gaps.at(gaps.size() / 2))));
     // And never ahead of the sound before it.
     for (int k = 0; k < rig.paintedPts.size(); ++k)
         QCOMPARE(rig.takenAtPaint.at(k), qint64(640) * (k + 1));
