@@ -28,10 +28,18 @@ const char *const schema[] = {
     "INSERT INTO configs (key, val) VALUES ('ver', '1')",
 };
 
-// Passed exams have a table of their own so that a version 1 file from before it
-// existed keeps working: it is created on open without touching the "ver" row.
-const char passedTable[] =
-    "CREATE TABLE IF NOT EXISTS passed (lid BLOB, cid BLOB, eid TEXT, PRIMARY KEY (lid, cid, eid))";
+// Tables that came after the first schema. A version 1 file from before them keeps working:
+// they are created on open, when missing, without touching the "ver" row.
+const char *const sideTables[] = {
+    // The exams passed, per course.
+    "CREATE TABLE IF NOT EXISTS passed (lid BLOB, cid BLOB, eid TEXT, PRIMARY KEY (lid, cid, eid))",
+    // What was watched of each item, per course (LessonProgress).
+    "CREATE TABLE IF NOT EXISTS watched (lid BLOB, cid BLOB, mid BLOB, ranges BLOB, ended INTEGER, at INTEGER, "
+    "PRIMARY KEY (lid, cid, mid))",
+    // Downloads that completed, listed until the learner clears them (FinishedDownloads).
+    "CREATE TABLE IF NOT EXISTS finished (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, "
+    "low INTEGER, name TEXT)",
+};
 
 const char oldConnection[] = "qz4";
 
@@ -119,7 +127,8 @@ bool Store::open(const QString &dir)
     }
     if (ver != 0 && ver != 1)
         return true;
-    Statement(QString::fromLatin1(passedTable)).exec();
+    for (const char *statement : sideTables)
+        Statement(QString::fromLatin1(statement)).exec();
     takeOver(dir);
     return true;
 }

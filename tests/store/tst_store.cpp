@@ -1,5 +1,6 @@
 // Opening the store: the schema of a new file, other versions left alone, the take-over
-// of an older "qz.db", the passed-exams table, deleting the database and the reset.
+// of an older "qz.db", the side tables (passed exams, watched items, finished downloads),
+// deleting the database and the reset.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -92,8 +93,8 @@ private slots:
         QVERIFY(QFile::exists(folder + QStringLiteral("/qz5.db")));
         QCOMPARE(Store::version(), 1);
         QCOMPARE(schemaObjects(),
-                 QStringList({"table configs", "table courses", "table downloads", "table metas",
-                              "table passed", "index uniq", "table uploads"}));
+                 QStringList({"table configs", "table courses", "table downloads", "table finished",
+                              "table metas", "table passed", "index uniq", "table uploads", "table watched"}));
         QCOMPARE(column(QStringLiteral("SELECT key || '=' || val FROM configs")), QStringList({"ver=1"}));
     }
 
@@ -107,6 +108,8 @@ private slots:
         QTest::newRow("metas") << "metas" << QStringList({"id", "key", "num", "buf"});
         QTest::newRow("configs") << "configs" << QStringList({"key", "val"});
         QTest::newRow("passed") << "passed" << QStringList({"lid", "cid", "eid"});
+        QTest::newRow("watched") << "watched" << QStringList({"lid", "cid", "mid", "ranges", "ended", "at"});
+        QTest::newRow("finished") << "finished" << QStringList({"id", "lid", "cid", "mid", "low", "name"});
     }
 
     void newUserColumns()
@@ -201,7 +204,7 @@ private slots:
         QCOMPARE(QDir(root_).entryList(QDir::Files, QDir::Name), QStringList({"qz.db", "qz5.db"}));
     }
 
-    void versionOneGainsPassedTableOnly()
+    void versionOneGainsOnlyTheSideTables()
     {
         QVERIFY(QDir().mkpath(root_));
         QVERIFY(runOn(root_ + QStringLiteral("/qz5.db"),
@@ -211,7 +214,8 @@ private slots:
                        QStringLiteral("INSERT INTO configs (key, val) VALUES ('plang', 'Farsi')"),
                        QStringLiteral("INSERT INTO courses (lid, cid, path) VALUES (x'0a', x'0b', '/kept')")}));
         QVERIFY(Store::open(root_));
-        QCOMPARE(schemaObjects(), QStringList({"table configs", "table courses", "table passed"}));
+        QCOMPARE(schemaObjects(), QStringList({"table configs", "table courses", "table finished", "table passed",
+                                               "table watched"}));
         QCOMPARE(column(QStringLiteral("SELECT key || '=' || val FROM configs ORDER BY key")),
                  QStringList({"plang=Farsi", "ver=1"}));
         QCOMPARE(column(QStringLiteral("SELECT path FROM courses")), QStringList({"/kept"}));
