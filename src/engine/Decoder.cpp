@@ -5,6 +5,7 @@
 #include "engine/MediaSource.h"
 #include "engine/PlaybackStats.h"
 #include "engine/Player.h"
+#include "engine/ResumeRule.h"
 #include "engine/TavrelFormat.h"
 #include "engine/audio/QtSoundDevice.h"
 #include "platform/Log.h"
@@ -298,10 +299,9 @@ void Decoder::openItem(const Item &item, QFile &file, MediaSource &source, int r
 
     if (audioStream)
         source.setAudioIndex(audioStream, durationSeconds);
-    if (resume < source.availability() && durationSeconds - resume > 30) {
+    if (resume < source.availability() && ResumeRule::worthResuming(resume, durationSeconds)) {
         seekSeconds = resume;
-        if (resume != 0)
-            seekPending = true;
+        seekPending = true;
     }
     decodeLoop(source);
 }

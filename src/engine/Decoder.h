@@ -76,8 +76,9 @@ public:
     // Main window's thread.
     void setCourse(const QString &mediaFolder, const QString &remoteBase);
     // Queues the opening of `item`, to resume at second `resume` (0 = from the start; used
-    // only inside the playable range and more than 30 s before the end). The main window
-    // stops the current item first and queues no new one while more than one play is pending.
+    // only inside the playable range and when ResumeRule finds it worth resuming). The main
+    // window stops the current item first and queues no new one while more than one play is
+    // pending.
     void play(MediaItem *item, int resume, const Options &options);
     int pending() const { return pendingPlays; }
     // Ends the current opening; with wait also ends the thread and waits for it.

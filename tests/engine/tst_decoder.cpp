@@ -23,6 +23,7 @@ const char videoId[] = "0123456789abcdef01234567";   // 6 s, 160x120, 25 fps, ke
 const char longId[] = "aaaaaaaaaaaaaaaaaaaaaaaa";    // 600 s, audio only
 const char partialId[] = "bbbbbbbbbbbbbbbbbbbbbbbb"; // the first 30 % of longId's bytes
 const char shortId[] = "cccccccccccccccccccccccc";   // 3 s video
+const char briefId[] = "dddddddddddddddddddddddd";   // 24 s, audio only
 }
 
 // A long audio-only item without encoding minutes of sound: the packets of a short
@@ -116,6 +117,13 @@ void TestDecoder::initTestCase()
     error = MediaFixtures::makeTavrel(path(shortId), video);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
+    MediaFixtures::Media brief;
+    brief.video = false;
+    brief.seconds = 24;
+    brief.sampleRate = 8000;
+    error = MediaFixtures::makeTavrel(path(briefId), brief);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
     error = makeLongAudio(path(longId), 600);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QFile whole(path(longId));
@@ -193,6 +201,13 @@ void TestDecoder::resumePosition_data()
     QTest::newRow("inside the downloaded part") << partialId << 100 << true;
     QTest::newRow("beyond the downloaded part") << partialId << 300 << false;
     QTest::newRow("nothing stored") << longId << 0 << false;
+    QTest::newRow("5 s in") << longId << 5 << false;
+    QTest::newRow("6 s in") << longId << 6 << true;
+    // A short lesson keeps a tenth of its length in hand at the end, not 30 s.
+    QTest::newRow("24 s lesson, 12 s in") << briefId << 12 << true;
+    QTest::newRow("24 s lesson, 21 s in") << briefId << 21 << true;
+    QTest::newRow("24 s lesson, 22 s in") << briefId << 22 << false;
+    QTest::newRow("24 s lesson, 5 s in") << briefId << 5 << false;
 }
 
 void TestDecoder::resumePosition()
@@ -201,7 +216,8 @@ void TestDecoder::resumePosition()
     QFETCH(int, stored);
     QFETCH(bool, used);
     DecoderRig rig;
-    rig.setFile(dir.filePath(id + QStringLiteral(".tavrel")), longSize, 1);
+    // The partial file stands for the whole long one; the others are whole.
+    rig.setFile(dir.filePath(id + QStringLiteral(".tavrel")), id == QLatin1String(briefId) ? 0 : longSize, 1);
     // The main window hands over the stored position.
     rig.play(DecoderRig::quiet(), stored);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.positions().isEmpty(), 15000);
