@@ -155,6 +155,7 @@ void SSettings::InitGeneral(QFormLayout *form)
 
     check(form, QStringLiteral("pcont"), tr("Continue Playback"), s.pcont);
     check(form, QStringLiteral("ppause"), tr("Pause on Focus Lost"), s.ppause);
+    check(form, QStringLiteral("pnext"), tr("Next Item"), s.pnext);
 }
 
 void SSettings::LanguageChanged(const QString &language)

@@ -36,6 +36,11 @@ const Field fields[] = {
     text("asample", &Settings::asample),
     number("amono", &Settings::amono),
     number("aamp", &Settings::aamp),
+    flag("pnext", &Settings::pnext),
+    text("wrect", &Settings::wrect),
+    flag("wmax", &Settings::wmax),
+    flag("wpin", &Settings::wpin),
+    flag("wside", &Settings::wside),
 };
 
 } // namespace

@@ -25,6 +25,12 @@ struct Settings {
     QString asample = QStringLiteral("Auto"); // "Auto", "Float", "Int16", "Int32", "UInt8"
     int amono = 0;                            // non-zero = mix to one channel
     int aamp = 0;                             // volume factor is multiplied by aamp + 1
+    bool pnext = true;                        // a lesson that ends goes on to the next item
+    // The main window as the learner left it.
+    QString wrect;                            // "x,y,width,height" of the normal window; empty = none yet
+    bool wmax = false;                        // maximised
+    bool wpin = false;                        // pinned above other windows
+    bool wside = true;                        // the side bar shown
 
     // Not stored; set once at start-up after the translation table is installed (the shared
     // widgets are given the same two in UiContext).

@@ -72,6 +72,7 @@ QString recordText(const QString &key)
         {"vgpu", QString::number(s.vgpu)}, {"vquality", QString::number(s.vquality)},
         {"adevice", s.adevice}, {"arate", QString::number(s.arate)}, {"asample", s.asample},
         {"amono", QString::number(s.amono)}, {"aamp", QString::number(s.aamp)},
+        {"pnext", QString::number(s.pnext)},
     };
     return all.value(key, QStringLiteral("<no field>"));
 }
@@ -330,6 +331,8 @@ void TestSSettings::initialState_data()
     QTest::newRow("pcont default") << "pcont" << "" << "pcont" << "on";
     QTest::newRow("pcont off") << "pcont" << "0" << "pcont" << "off";
     QTest::newRow("ppause on") << "ppause" << "1" << "ppause" << "on";
+    QTest::newRow("pnext default") << "pnext" << "" << "pnext" << "on";
+    QTest::newRow("pnext off") << "pnext" << "0" << "pnext" << "off";
     QTest::newRow("pcache 40 slider") << "pcache" << "40" << "pcache" << "40";
     QTest::newRow("pcache 40 label") << "pcache" << "40" << "buffer" << "Buffer 40MB";
     QTest::newRow("pcache 0 loads as 1") << "pcache" << "0" << "buffer" << "Buffer 1MB";
@@ -384,6 +387,8 @@ void TestSSettings::checkBoxes_data()
     QTest::newRow("pcont off") << "pcont" << "" << "0" << "0";
     QTest::newRow("pcont on") << "pcont" << "0" << "1" << "1";
     QTest::newRow("ppause on") << "ppause" << "" << "1" << "1";
+    QTest::newRow("pnext off") << "pnext" << "" << "0" << "0";
+    QTest::newRow("pnext on") << "pnext" << "0" << "1" << "1";
     QTest::newRow("vlow on") << "vlow" << "" << "1" << "1";
     QTest::newRow("vgpu off") << "vgpu" << "1" << "0" << "0";
     QTest::newRow("amono on") << "amono" << "0" << "1" << "1";

@@ -19,7 +19,8 @@ QVariant field(const Settings &s, const QString &key)
         {"pratea", s.pratea}, {"pgain", s.pgain}, {"pcache", s.pcache}, {"dlfrom", s.dlfrom},
         {"dltill", s.dltill}, {"vlow", s.vlow}, {"vgpu", s.vgpu}, {"vquality", s.vquality},
         {"adevice", s.adevice}, {"arate", s.arate}, {"asample", s.asample}, {"amono", s.amono},
-        {"aamp", s.aamp},
+        {"aamp", s.aamp}, {"pnext", s.pnext}, {"wrect", s.wrect}, {"wmax", s.wmax}, {"wpin", s.wpin},
+        {"wside", s.wside},
     };
     return all.value(key);
 }
@@ -78,6 +79,11 @@ private slots:
         QTest::newRow("asample") << "asample" << QVariant(QStringLiteral("Auto"));
         QTest::newRow("amono") << "amono" << QVariant(0);
         QTest::newRow("aamp") << "aamp" << QVariant(0);
+        QTest::newRow("pnext") << "pnext" << QVariant(true);
+        QTest::newRow("wrect") << "wrect" << QVariant(QString());
+        QTest::newRow("wmax") << "wmax" << QVariant(false);
+        QTest::newRow("wpin") << "wpin" << QVariant(false);
+        QTest::newRow("wside") << "wside" << QVariant(true);
     }
 
     // A new file loads the defaults, also over a record that a previous load changed.
@@ -134,6 +140,12 @@ private slots:
         QTest::newRow("utf-8 text") << "adevice" << QVariant(QByteArray("\xd8\xa8\xd9\x84\xd9\x86\xd8\xaf\xda\xaf\xd9\x88"))
                                     << QVariant(QStringLiteral(u"بلندگو"));
         QTest::newRow("sample type") << "asample" << QVariant("Int16") << QVariant("Int16");
+        QTest::newRow("next item off") << "pnext" << QVariant("0") << QVariant(false);
+        QTest::newRow("next item, not a number") << "pnext" << QVariant("") << QVariant(true);
+        QTest::newRow("window place") << "wrect" << QVariant("10,20,900,600") << QVariant("10,20,900,600");
+        QTest::newRow("maximised") << "wmax" << QVariant("1") << QVariant(true);
+        QTest::newRow("pinned") << "wpin" << QVariant("1") << QVariant(true);
+        QTest::newRow("side bar hidden") << "wside" << QVariant("0") << QVariant(false);
     }
 
     void load()
@@ -156,7 +168,8 @@ private slots:
         Settings expected;
         expected.pgain = 70;
         for (const char *name : {"plang", "ppause", "pcont", "prate", "pratea", "pcache", "dlfrom", "dltill", "vlow",
-                                 "vgpu", "vquality", "adevice", "arate", "asample", "amono", "aamp"})
+                                 "vgpu", "vquality", "adevice", "arate", "asample", "amono", "aamp", "pnext", "wrect",
+                                 "wmax", "wpin", "wside"})
             QCOMPARE(field(s, QLatin1String(name)), field(expected, QLatin1String(name)));
         QVERIFY(!Settings().assign(QStringLiteral("color"), "red"));
         QVERIFY(!Settings().assign(QStringLiteral("ltr"), "0"));
@@ -184,6 +197,9 @@ private slots:
         QTest::newRow("int large") << "arate" << QVariant(44100) << "44100";
         QTest::newRow("flag on") << "ppause" << QVariant(true) << "1";
         QTest::newRow("flag off") << "pcont" << QVariant(false) << "0";
+        QTest::newRow("next item off") << "pnext" << QVariant(false) << "0";
+        QTest::newRow("window place") << "wrect" << QVariant(QStringLiteral("-40,12,1024,700")) << "-40,12,1024,700";
+        QTest::newRow("side bar hidden") << "wside" << QVariant(false) << "0";
     }
 
     void write()

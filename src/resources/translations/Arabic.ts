@@ -465,6 +465,10 @@
         <source>Video Settings</source>
         <translation>إعدادات الفيديو</translation>
     </message>
+    <message>
+        <source>Next Item</source>
+        <translation>تشغيل العنصر التالي عند انتهاء الدرس</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

@@ -453,6 +453,10 @@
         <source>Video Settings</source>
         <translation>Video Settings</translation>
     </message>
+    <message>
+        <source>Next Item</source>
+        <translation>Play the Next Item When a Lesson Ends</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

@@ -450,6 +450,10 @@
         <source>Video Settings</source>
         <translation>تنظیمات ویدیو</translation>
     </message>
+    <message>
+        <source>Next Item</source>
+        <translation>پخش مورد بعدی پس از پایان هر درس</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

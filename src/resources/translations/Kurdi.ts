@@ -453,6 +453,10 @@
         <source>Video Settings</source>
         <translation>ڕێکخستنەکانی ڤیدیۆ</translation>
     </message>
+    <message>
+        <source>Next Item</source>
+        <translation>لێدانی بەشی دواتر دوای تەواوبوونی هەر وانەیەک</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
