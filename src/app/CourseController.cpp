@@ -7,17 +7,21 @@
 #include "courses/IconTable.h"
 #include "courses/MError.h"
 #include "courses/PictureFetch.h"
+#include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "courses/WMedia.h"
 #include "downloads/SDownloads.h"
 #include "engine/audio/SoundDevice.h"
 #include "platform/Log.h"
+#include "player/MNext.h"
 #include "player/WMain.h"
 #include "store/CourseRows.h"
 #include "store/HomeServer.h"
+#include "store/LessonProgress.h"
 #include "store/Outbox.h"
 #include "store/PassedExams.h"
 #include "widgets/MLoad.h"
+#include "store/Settings.h"
 #include "widgets/WDialog.h"
 #include "widgets/WSide.h"
 
@@ -44,7 +48,15 @@ CourseController::CourseController(const Parts &parts, std::unique_ptr<SoundDevi
     connect(m_session, &PlaybackSession::sideWanted, this, &CourseController::revealSide);
     connect(m_session, &PlaybackSession::failed, this, &CourseController::onFailed);
     connect(m_session, &PlaybackSession::stopRequested, this, &CourseController::StopPlayback);
+    connect(m_session, &PlaybackSession::watchedKept, this, &CourseController::keepWatched);
+    connect(m_session, &PlaybackSession::lessonEnded, this, &CourseController::onLessonEnded);
+    connect(m_session, &PlaybackSession::playingAgain, this, &CourseController::cancelNext);
     connectErrorOverlay();
+
+    // The card that goes on to the next item after a lesson's end.
+    m_next = new MNext(m_media);
+    connect(m_next, &MNext::accepted, this, &CourseController::goOn);
+    connect(m_next, &MNext::dismissed, this, &CourseController::cancelNext);
 
     // Home server: messages left from earlier runs go first, then the version check.
     HomeServer::trustExtraAuthorities();
@@ -149,6 +161,7 @@ void CourseController::Course(const QByteArray &lid, const QByteArray &cid)
     m_courseFolder = row.path;
     const QJsonObject info = Doc::parseInfo(row.info);
     const QJsonArray data = Doc::parseData(row.data);
+    m_order = CourseOrder(data);
     QDir(m_courseFolder).mkpath(QStringLiteral("data"));
     m_session->setCourse(m_courseFolder, remoteMediaBase(lid, cid));
 
@@ -186,6 +199,9 @@ void CourseController::OpenItem(WContent *row)
     }
     m_current = row;
     row->SetCurrent(true);
+    // The item is where the learner is now; a text page is read once it is open.
+    LessonProgress::record(m_lid, m_cid, row->itemId, {}, row->kind == RowKind::Text,
+                           QDateTime::currentMSecsSinceEpoch());
     if (auto *media = qobject_cast<WMedia *>(row)) {
         // The download queue leaves this file alone while it plays (Downloads page).
         m_currentMedia = media;
@@ -203,6 +219,7 @@ void CourseController::StopItem(bool keepScreen, bool shuttingDown)
     // A running attempt outlives every stop: only its own end lets the learner leave it.
     if (attemptRunning())
         return;
+    cancelNext();
     m_session->Play(PlayRequest::Pause);
     if (!keepScreen)
         m_media->showPicture();
@@ -300,6 +317,55 @@ void CourseController::onFailed(int code, int detail, const QString &text)
     StopItem(false, false);
     revealSide();
     m_media->showError(code, detail, text);
+}
+
+void CourseController::keepWatched(const QByteArray &itemId, const QVector<WatchedRanges::Range> &ranges,
+                                   bool ended)
+{
+    // The outbox has its own copy of the ranges as they were watched; this only adds them up.
+    LessonProgress::record(m_lid, m_cid, itemId, ranges, ended, QDateTime::currentMSecsSinceEpoch());
+}
+
+WContent *CourseController::rowOf(const QByteArray &id) const
+{
+    auto *page = qobject_cast<SCourse *>(m_side->page(WSide::Course));
+    return page && m_courseOpen ? page->row(id) : nullptr;
+}
+
+WContent *CourseController::nextRow(const WContent *row) const
+{
+    if (!row)
+        return nullptr;
+    const int next = m_order.next(row->itemId);
+    return next >= 0 ? rowOf(m_order.at(next).id) : nullptr;
+}
+
+void CourseController::onLessonEnded(WMedia *item)
+{
+    cancelNext();
+    if (!Settings::get().pnext || item != m_current)
+        return;
+    WContent *next = nextRow(item);
+    if (!next)
+        return;
+    m_nextRow = next;
+    m_next->start(m_order.at(m_order.indexOf(next->itemId)).name);
+}
+
+void CourseController::goOn()
+{
+    WContent *row = m_nextRow;
+    m_nextRow = nullptr;
+    // A gated item is refused with its error card, which ends the run.
+    if (row)
+        OpenItem(row);
+}
+
+void CourseController::cancelNext()
+{
+    m_nextRow = nullptr;
+    if (m_next)
+        m_next->stop();
 }
 
 void CourseController::onVersionNotice(int kind)

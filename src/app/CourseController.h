@@ -10,7 +10,9 @@
 #pragma once
 
 #include "courses/CourseHost.h"
+#include "courses/CourseOrder.h"
 #include "courses/WMedia.h"
+#include "courses/WatchedRanges.h"
 #include "engine/audio/SoundDevice.h"
 #include "exams/ExamHost.h"
 #include "resources/Codes.h"
@@ -26,6 +28,7 @@
 
 class HomeServer;
 class MError;
+class MNext;
 class Outbox;
 class PictureFetch;
 class PlaybackSession;
@@ -87,7 +90,14 @@ public:
     // and the speed step and volume are written.
     void Shutdown();
 
+    // The item after `row` in the course's order, when the page has it; none after the last.
+    WContent *nextRow(const WContent *row) const;
+    // The row of the open course's page with these identifier bytes, or none.
+    WContent *rowOf(const QByteArray &id) const;
+
     PlaybackSession *session() const { return m_session; }
+    MNext *nextCard() const { return m_next; }
+    const CourseOrder &order() const { return m_order; }
     HomeServer *homeServer() const { return m_home; }
     Outbox *outbox() const { return m_outbox; }
 
@@ -110,6 +120,12 @@ private:
     void onVersionNotice(int kind);
     void showVersionNotice(int kind);
     void showErrorCard(int kind);
+    // What the learner's progress keeps of an item, stored for the open course.
+    void keepWatched(const QByteArray &itemId, const QVector<WatchedRanges::Range> &ranges, bool ended);
+    // A lesson played to its end: with pnext the card counts down to the next item.
+    void onLessonEnded(WMedia *item);
+    void goOn();
+    void cancelNext();
 
     QWidget *m_window;
     WMain *m_media;
@@ -128,9 +144,12 @@ private:
     QPointer<WExam> m_exam;
     // A version notice (ErrorKind) that came during an attempt, shown when it ends.
     int m_heldNotice = ErrorKind::None;
+    CourseOrder m_order;        // the open course's items, in page order
+    QPointer<WContent> m_nextRow; // what the next-item card goes on to
 
     PlaybackSession *m_session = nullptr; // child; its decoder ends first in the destructor
     HomeServer *m_home = nullptr;
     Outbox *m_outbox = nullptr;
     PictureFetch *m_pictures = nullptr;
+    MNext *m_next = nullptr; // the media area's child
 };

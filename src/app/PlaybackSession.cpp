@@ -136,11 +136,15 @@ void PlaybackSession::end(bool shuttingDown)
     if (item && m_positionKnown)
         ItemMetas::storeResumeSecond(item->itemId, m_watched.lastPosition());
     const QVector<WatchedRanges::Range> ranges = m_watched.take();
+    const bool positionKnown = m_positionKnown;
     m_positionKnown = false;
     m_media->foot()->setPosition(0);
     if (item && !ranges.isEmpty())
         emit rangesWatched(item->itemId, ranges, shuttingDown);
+    if (item && positionKnown)
+        emit watchedKept(item->itemId, ranges, false);
     m_opening = false;
+    m_ended = false;
     m_decoder->stop(shuttingDown);
     // Until the opening has ended, the stream reader may still write the file; the queue,
     // which may download the same file, waits for that (a decoder thread waited for is over).
@@ -162,6 +166,11 @@ bool PlaybackSession::Play(int state)
     m_playing = m_decoder->setPlaying(state);
     m_media->foot()->setPlaying(m_playing);
     updatePower();
+    // The decoder rewinds an item that ended; playing it now starts it over.
+    if (m_ended && m_playing) {
+        m_ended = false;
+        emit playingAgain();
+    }
     return m_playing;
 }
 
@@ -245,12 +254,23 @@ void PlaybackSession::onPlaying(int second, bool seeked)
         m_opening = true;
         m_watched = WatchedRanges();
         m_positionKnown = false;
+        m_ended = false;
     }
     if (!m_opening)
         return;
     if (second < 0) {
         Play(second == PlayingReport::OpeningStarts ? PlayRequest::Play : PlayRequest::Pause);
         emit sideWanted();
+        if (second == PlayingReport::MediaEnded) {
+            m_ended = true;
+            // The ranges up to the last position, as the stop will send them; the running
+            // range stays open until then.
+            WatchedRanges upToNow = m_watched;
+            const QPointer<WMedia> item = m_item;
+            emit watchedKept(item->itemId, upToNow.take(), true);
+            if (item && item == m_item)
+                emit lessonEnded(item);
+        }
         return;
     }
     m_positionKnown = true;

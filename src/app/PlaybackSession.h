@@ -92,6 +92,14 @@ public:
 signals:
     // The ranges watched of an item that stopped, for the outbox; storeOnly while shutting down.
     void rangesWatched(const QByteArray &itemId, const QVector<WatchedRanges::Range> &ranges, bool storeOnly);
+    // What the learner's progress keeps of the item: the ranges watched so far, also when
+    // there are none (the item is where the learner stopped), once the item stops and once
+    // it has played to its end (`ended`, the running range closed at the last position).
+    void watchedKept(const QByteArray &itemId, const QVector<WatchedRanges::Range> &ranges, bool ended);
+    // The item played to its end (after watchedKept); it stays open, paused at the end.
+    void lessonEnded(WMedia *item);
+    // After its end the item is played again (it starts over from where the decoder rewound it).
+    void playingAgain();
     // An opening began or the media ended: the side bar comes back.
     void sideWanted();
     // The opening of the item failed: the decoder's code, detail and text.
@@ -120,6 +128,7 @@ private:
     bool m_positionKnown = false; // a position report came for the item
     bool m_focusPaused = false;   // the lesson stands paused by the window losing the focus
     bool m_queueWaits = false;    // the download queue runs again at the decoder's Closed
+    bool m_ended = false;         // the item reported its end and was not played since
     // Rows live as long as the course page's build; the pointer clears itself when the
     // page's next build deletes them.
     QPointer<WMedia> m_item;

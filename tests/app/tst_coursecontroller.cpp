@@ -25,6 +25,7 @@
 #include "exams/MText.h"
 #include "exams/Overlays.h"
 #include "platform/Mpris.h"
+#include "player/MNext.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
@@ -33,6 +34,7 @@
 #include "store/HomeServer.h"
 #include "store/HomeTestServer.h"
 #include "store/ItemMetas.h"
+#include "store/LessonProgress.h"
 #include "store/Outbox.h"
 #include "store/Settings.h"
 #include "store/Store.h"
@@ -109,6 +111,24 @@ enum class Ending { ItemStops, WindowCloses, NothingReported };
 // attempt or a text.
 enum class Shown { Lesson, Attempt, Text };
 enum class StopPath { DesktopStop, DeleteFile, StopItem, ErrorClose };
+enum class Table { Missing, Empty, Earlier };
+enum class Answer { PlayNow, RunsOut, Cancel, PlayedAgain, Off };
+
+// A second course for going on from one item to the next: lessons a and m, a text, an exam
+// that gates the lessons b and c after it.
+const QByteArray flowCid = QByteArray::fromHex("0c0c0c0c0c0c0c0c0c0c0c0c");
+const char flowA[] = "a0a0a0a0a0a0a0a0a0a0a0a0";
+const char flowT[] = "a1a1a1a1a1a1a1a1a1a1a1a1";
+const char flowM[] = "a2a2a2a2a2a2a2a2a2a2a2a2";
+const char flowQ[] = "a3a3a3a3a3a3a3a3a3a3a3a3";
+const char flowB[] = "a4a4a4a4a4a4a4a4a4a4a4a4";
+const char flowC[] = "a5a5a5a5a5a5a5a5a5a5a5a5";
+
+QJsonObject lesson(const char *hex, const char *name)
+{
+    return QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", hex}, {"name", name}, {"time", 60000},
+                       {"size", QJsonArray{1000000, 0}}, {"cdn", QJsonArray{1}}};
+}
 
 } // namespace
 
@@ -116,6 +136,8 @@ Q_DECLARE_METATYPE(Refusal)
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(Shown)
 Q_DECLARE_METATYPE(StopPath)
+Q_DECLARE_METATYPE(Table)
+Q_DECLARE_METATYPE(Answer)
 
 class TestCourseController : public QObject
 {
@@ -140,8 +162,19 @@ private slots:
     void queueRunsAfterAFailedOpening();
     void loadingCardButtons_data();
     void loadingCardButtons();
+    void outboxBytesWithAndWithoutProgress_data();
+    void outboxBytesWithAndWithoutProgress();
+    void progressKeptPerItem();
+    void nextCard_data();
+    void nextCard();
+    void nextItemOfEveryKind_data();
+    void nextItemOfEveryKind();
 
 private:
+    // Closes the course of init and opens the second one.
+    void openFlowCourse();
+    // Opens a media row and waits until its opening has announced itself.
+    bool openLesson(const char *hex);
     QString configValue(const QString &key);
     QList<QByteArray> uploads();
     QList<QByteArray> posted();
@@ -171,7 +204,7 @@ void TestCourseController::initTestCase()
 
 void TestCourseController::init()
 {
-    for (const char *table : {"courses", "downloads", "metas", "passed", "uploads"})
+    for (const char *table : {"courses", "downloads", "metas", "passed", "uploads", "watched"})
         QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
     QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM configs WHERE key <> 'ver'")));
     Store::loadSettings();
@@ -243,13 +276,44 @@ QList<QByteArray> TestCourseController::posted()
 
 bool TestCourseController::openMedia()
 {
-    rig->controller->OpenItem(rig->row(mediaHex));
+    return openLesson(mediaHex);
+}
+
+bool TestCourseController::openLesson(const char *hex)
+{
+    rig->controller->OpenItem(rig->row(hex));
     // The opening's first report (-1) starts playback; nothing follows while it waits for data.
     QElapsedTimer waited;
     waited.start();
     while (!rig->session()->isPlaying() && waited.elapsed() < 10000)
         QTest::qWait(10);
-    return rig->session()->isPlaying() && rig->controller->current() == rig->row(mediaHex);
+    return rig->session()->isPlaying() && rig->controller->current() == rig->row(hex);
+}
+
+void TestCourseController::openFlowCourse()
+{
+    const QJsonArray data{
+        lesson(flowA, "Scales"),
+        QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Practice"}},
+        QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", flowT}, {"name", "Notes"}},
+        lesson(flowM, "Arpeggios"),
+        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", flowQ}, {"name", "Quiz"}, {"exam", QJsonObject{{"preq", 1}}}},
+        QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Later"}},
+        lesson(flowB, "Chords"),
+        lesson(flowC, "Etudes")};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, data, path) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(flowCid);
+    q.addBindValue(QStringLiteral(R"({"name":"Flow"})"));
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(courseDir.path());
+    QVERIFY(q.exec());
+    rig->controller->CloseCourse(ErrorKind::None, 0, QString());
+    QVERIFY(!rig->controller->isCourseOpen());
+    rig->controller->Course(lid, flowCid);
+    QVERIFY(rig->controller->isCourseOpen());
+    QCOMPARE(rig->page->rows().size(), 6);
 }
 
 void TestCourseController::openItem_data()
@@ -823,6 +887,209 @@ void TestCourseController::loadingCardButtons()
         QTest::qWait(200);
         QVERIFY(!reports.contains(QVariantList{PlayingReport::OpeningStarts, false}));
     }
+}
+
+void TestCourseController::outboxBytesWithAndWithoutProgress_data()
+{
+    QTest::addColumn<Table>("table");
+    QTest::newRow("no progress table") << Table::Missing;
+    QTest::newRow("an empty one") << Table::Empty;
+    QTest::newRow("one with earlier ranges") << Table::Earlier;
+}
+
+void TestCourseController::outboxBytesWithAndWithoutProgress()
+{
+    // What the home server receives for a lesson does not depend on the learner's own record.
+    QFETCH(Table, table);
+    const QByteArray id = QByteArray::fromHex(mediaHex);
+    if (table == Table::Missing)
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE watched")));
+    if (table == Table::Earlier)
+        LessonProgress::record(lid, cid, id, {{1, 3}, {20, 30}}, false, 1);
+
+    QVERIFY(openMedia());
+    rig->play(0, 12);
+    rig->report(60, true);
+    rig->play(61, 70);
+    rig->controller->StopItem(false, false);
+
+    QByteArray expected;
+    expected.append(char(110)).append(char(1)).append(lid).append(cid).append(id);
+    expected.append(QByteArray::fromHex("0000" "0002" "000c" "000e")); // (0, 2) and (12, 14), as watched
+    QTRY_COMPARE(posted(), QList<QByteArray>{expected});
+    QTRY_COMPARE(uploads(), QList<QByteArray>());
+
+    const QVector<LessonRecord::Range> kept = LessonProgress::course(lid, cid).value(id).ranges;
+    switch (table) {
+    case Table::Missing:
+        QVERIFY(kept.isEmpty());
+        // The next tests find the store as a start makes it.
+        rig.reset();
+        QVERIFY(Store::open(storeDir.path()));
+        break;
+    case Table::Empty:
+        QCOMPARE(kept, (QVector<LessonRecord::Range>{{0, 2}, {12, 14}}));
+        break;
+    case Table::Earlier:
+        QCOMPARE(kept, (QVector<LessonRecord::Range>{{0, 3}, {12, 14}, {20, 30}}));
+        break;
+    }
+}
+
+void TestCourseController::progressKeptPerItem()
+{
+    const QByteArray id = QByteArray::fromHex(mediaHex);
+    QVERIFY(openMedia());
+    // Opening it makes it where the learner is, before anything was watched.
+    LessonRecord kept = LessonProgress::last(lid, cid);
+    QCOMPARE(kept.mid, id);
+    QVERIFY(kept.ranges.isEmpty());
+    rig->play(0, 40);
+    rig->controller->StopItem(false, false);
+    kept = LessonProgress::course(lid, cid).value(id);
+    QCOMPARE(kept.ranges, (QVector<LessonRecord::Range>{{0, 8}}));
+    QVERIFY(!kept.ended);
+
+    // A text page counts as read once it is open; it is now where the learner is.
+    rig->controller->OpenItem(rig->row(textHex));
+    QCOMPARE(LessonProgress::last(lid, cid).mid, QByteArray::fromHex(textHex));
+    QVERIFY(LessonProgress::course(lid, cid).value(QByteArray::fromHex(textHex)).ended);
+
+    // Played from 300 to its end: the part up to the end is kept with the end mark when the
+    // end is reported, before the item stops.
+    QVERIFY(openMedia());
+    rig->report(300, true);
+    rig->play(301, 600);
+    rig->report(PlayingReport::MediaEnded);
+    kept = LessonProgress::course(lid, cid).value(id);
+    QCOMPARE(kept.ranges, (QVector<LessonRecord::Range>{{0, 8}, {60, 120}}));
+    QVERIFY(kept.ended);
+    // The decoder rewinds the item it ended; the stop adds nothing new.
+    rig->report(0, true);
+    rig->controller->StopItem(false, false);
+    QCOMPARE(LessonProgress::course(lid, cid).value(id).ranges, (QVector<LessonRecord::Range>{{0, 8}, {60, 120}}));
+    QCOMPARE(LessonProgress::last(lid, cid).mid, id);
+}
+
+void TestCourseController::nextCard_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("goesOn"); // the text after the lesson opened
+    QTest::newRow("play now") << Answer::PlayNow << true;
+    QTest::newRow("the countdown runs out") << Answer::RunsOut << true;
+    QTest::newRow("cancel") << Answer::Cancel << false;
+    QTest::newRow("played again after its end") << Answer::PlayedAgain << false;
+    QTest::newRow("the setting is off") << Answer::Off << false;
+}
+
+void TestCourseController::nextCard()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, goesOn);
+    openFlowCourse();
+    MNext *card = rig->controller->nextCard();
+    if (answer == Answer::Off)
+        Settings::get().pnext = false;
+    QVERIFY(openLesson(flowA));
+    rig->play(0, 60);
+    QVERIFY(card->isHidden());
+    rig->report(PlayingReport::MediaEnded);
+
+    if (answer == Answer::Off) {
+        QVERIFY(card->isHidden());
+        QTest::qWait(200);
+    } else {
+        QVERIFY(!card->isHidden());
+        QVERIFY(card->isCounting());
+        // The title stands in its own direction inside the sentence.
+        QCOMPARE(card->titleLabel()->text(), QStringLiteral("Next: \u2068Notes\u2069"));
+        QCOMPARE(card->secondsLeft(), MNext::countdownSeconds);
+        QCOMPARE(card->countdownLabel()->text(), QStringLiteral("Starts in 5 s"));
+        // The lesson waits at its end meanwhile.
+        QVERIFY(!rig->session()->isPlaying());
+        QCOMPARE(rig->controller->current(), rig->row(flowA));
+    }
+    switch (answer) {
+    case Answer::PlayNow:
+        card->playButton()->click();
+        break;
+    case Answer::RunsOut:
+        QTRY_COMPARE_WITH_TIMEOUT(card->secondsLeft(), 4, 1500);
+        QCOMPARE(card->countdownLabel()->text(), QStringLiteral("Starts in 4 s"));
+        QVERIFY(rig->controller->current() == rig->row(flowA));
+        QTRY_VERIFY_WITH_TIMEOUT(!card->isCounting(), 6000);
+        break;
+    case Answer::Cancel:
+        card->cancelButton()->click();
+        break;
+    case Answer::PlayedAgain:
+        rig->session()->Play(PlayRequest::Play);
+        break;
+    case Answer::Off:
+        break;
+    }
+    QVERIFY(card->isHidden());
+    QVERIFY(!card->isCounting());
+    QCOMPARE(rig->controller->current(), goesOn ? rig->row(flowT) : rig->row(flowA));
+    // The ended lesson's record is there either way.
+    QVERIFY(LessonProgress::course(lid, flowCid).value(QByteArray::fromHex(flowA)).ended);
+}
+
+void TestCourseController::nextItemOfEveryKind_data()
+{
+    QTest::addColumn<QByteArray>("lesson");
+    QTest::addColumn<bool>("quizPassed");   // while the lesson plays
+    QTest::addColumn<bool>("quizLost");     // its pass taken back before going on
+    QTest::addColumn<QByteArray>("opened"); // the current row afterwards, empty for none
+    QTest::addColumn<int>("kind");          // the error overlay's kind, 0 for none
+    QTest::addColumn<QString>("title");     // the card's title, empty when there is no card
+
+    QTest::newRow("to a text") << QByteArray(flowA) << false << false << QByteArray(flowT) << 0 << "Notes";
+    QTest::newRow("to an exam, not passed over") << QByteArray(flowM) << false << false << QByteArray(flowQ) << 0
+                                                  << "Quiz";
+    QTest::newRow("to a lesson, across the segment") << QByteArray(flowB) << true << false << QByteArray(flowC) << 0
+                                                      << "Etudes";
+    QTest::newRow("to a gated lesson") << QByteArray(flowB) << true << true << QByteArray() << 5 << "Etudes";
+    QTest::newRow("after the last item") << QByteArray(flowC) << true << false << QByteArray(flowC) << 0 << "";
+}
+
+void TestCourseController::nextItemOfEveryKind()
+{
+    QFETCH(QByteArray, lesson);
+    QFETCH(bool, quizPassed);
+    QFETCH(bool, quizLost);
+    QFETCH(QByteArray, opened);
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    openFlowCourse();
+    auto *quiz = qobject_cast<WExam *>(rig->row(flowQ));
+    QVERIFY(quiz);
+    quiz->passed = quizPassed;
+    MNext *card = rig->controller->nextCard();
+    QSignalSpy errors(rig->media, &WMain::errorRequested);
+    QSignalSpy exams(rig->media, &WMain::examRequested);
+
+    QVERIFY(openLesson(lesson.constData()));
+    rig->play(0, 60);
+    rig->report(PlayingReport::MediaEnded);
+    if (title.isEmpty()) {
+        QVERIFY(card->isHidden());
+    } else {
+        QCOMPARE(card->titleLabel()->text(), QStringLiteral("Next: \u2068%1\u2069").arg(title));
+        if (quizLost)
+            quiz->passed = false;
+        card->playButton()->click();
+    }
+    QCOMPARE(rig->controller->current(), opened.isEmpty() ? nullptr : rig->row(opened.constData()));
+    QCOMPARE(errors.count(), kind ? 1 : 0);
+    if (kind)
+        QCOMPARE(errors.first().at(0).toInt(), kind);
+    QCOMPARE(exams.count(), opened == QByteArray(flowQ) ? 1 : 0);
+    if (opened == QByteArray(flowC) && lesson != opened)
+        QTRY_VERIFY(rig->session()->item() == rig->row(flowC));
+    // Nothing goes on from a refused item, a text or an exam.
+    QTest::qWait(50);
+    QVERIFY(card->isHidden());
 }
 
 QTEST_MAIN(TestCourseController)

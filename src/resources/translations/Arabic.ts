@@ -850,4 +850,23 @@
         <translation>السؤال %1</translation>
     </message>
 </context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Play now</source>
+        <translation>شغّل الآن</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %1</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>يبدأ بعد %1 ث</translation>
+    </message>
+</context>
 </TS>

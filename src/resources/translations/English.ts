@@ -838,4 +838,23 @@
         <translation>Question %1</translation>
     </message>
 </context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Play now</source>
+        <translation>Play now</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>Next: %1</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>Starts in %1 s</translation>
+    </message>
+</context>
 </TS>

@@ -835,4 +835,23 @@
         <translation>سوال %1</translation>
     </message>
 </context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Play now</source>
+        <translation>همین حالا پخش شود</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>بعدی: %1</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>شروع تا %1 ثانیهٔ دیگر</translation>
+    </message>
+</context>
 </TS>

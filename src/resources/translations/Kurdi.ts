@@ -838,4 +838,23 @@
         <translation>پرسیاری %1</translation>
     </message>
 </context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Cancel</source>
+        <translation>هەڵوەشاندنەوە</translation>
+    </message>
+    <message>
+        <source>Play now</source>
+        <translation>ئێستا لێبدرێت</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>دواتر: %1</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>دەست پێدەکات لە %1 چرکەی تردا</translation>
+    </message>
+</context>
 </TS>
