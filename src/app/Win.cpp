@@ -3,6 +3,7 @@
 #include "app/CourseController.h"
 #include "app/PlaybackSession.h"
 #include "app/StoreErrors.h"
+#include "app/WindowPlace.h"
 #include "courses/IconTable.h"
 #include "courses/MError.h"
 #include "courses/SCourse.h"
@@ -18,6 +19,8 @@
 #include "player/WRate.h"
 #include "resources/BuildSettings.h"
 #include "settings/SSettings.h"
+#include "store/Settings.h"
+#include "store/Store.h"
 #include "widgets/BButton.h"
 #include "widgets/WSide.h"
 
@@ -48,6 +51,11 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
     resize(900, 600);
+    // Where the learner left it, on a screen that is there now.
+    const Settings &settings = Settings::get();
+    const QRect stored = WindowPlace::fromText(settings.wrect);
+    if (stored.isValid())
+        setGeometry(WindowPlace::fit(stored, WindowPlace::screenAreas(), minimumSize()));
 
     // Titles are elided with these metrics from the first page on.
     elideMetrics();
@@ -62,7 +70,10 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     adaptLayout();
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(16, 16);
-    show();
+    if (settings.wmax)
+        showMaximized();
+    else
+        show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
 
@@ -99,6 +110,12 @@ Win::Win(std::unique_ptr<SoundDevice> sound)
     QApplication::restoreOverrideCursor();
 
     m_side->showCourses();
+    if (settings.wpin)
+        setPinned(true);
+    if (!settings.wside) {
+        m_side->hide();
+        m_media->setSideOpen(false);
+    }
 }
 
 Win::~Win()
@@ -140,15 +157,20 @@ void Win::buildPages()
 void Win::connectWindowControls()
 {
     WHead *head = m_media->head();
-    connect(head->pinButton(), &QPushButton::clicked, this, [this] { setPinned(!m_pinned); });
+    connect(head->pinButton(), &QPushButton::clicked, this, [this] {
+        setPinned(!m_pinned);
+        Store::writeSetting(QStringLiteral("wpin"), m_pinned);
+    });
     connect(head->restoreButton(), &QPushButton::clicked, this, &QWidget::showNormal);
     connect(head->fullScreenButton(), &QPushButton::clicked, this, &QWidget::showFullScreen);
     connect(head->minimizeButton(), &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(head->maximizeButton(), &QPushButton::clicked, this, &QWidget::showMaximized);
     connect(head->closeButton(), &QPushButton::clicked, this, &QWidget::close);
+    // What the learner chose is kept; the program's own showing and hiding is not.
     auto toggleSide = [this] {
         m_side->setVisible(m_side->isHidden());
         m_media->setSideOpen(!m_side->isHidden());
+        Store::writeSetting(QStringLiteral("wside"), !m_side->isHidden());
     };
     connect(m_media->foot(), &WFoot::sideClicked, this, toggleSide);
     connect(m_media, &WMain::sideClicked, this, toggleSide);
@@ -179,6 +201,14 @@ void Win::adaptLayout()
         m_side->setMaximumWidth(QWIDGETSIZE_MAX);
         m_layout->addWidget(m_side, 1, 0);
     }
+}
+
+void Win::storePlace()
+{
+    // Maximised or full screen, the normal place is the one to come back to.
+    const bool normal = !isMaximized() && !isFullScreen();
+    Store::writeSetting(QStringLiteral("wrect"), WindowPlace::toText(normal ? geometry() : normalGeometry()));
+    Store::writeSetting(QStringLiteral("wmax"), isMaximized());
 }
 
 void Win::setPinned(bool pinned)
@@ -275,6 +305,7 @@ bool Win::event(QEvent *event)
         event->ignore();
         if (m_controller->ExamGuard())
             return true;
+        storePlace();
         hide();
         QApplication::processEvents();
         m_controller->Shutdown();

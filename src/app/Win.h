@@ -2,6 +2,7 @@
 // grip, and everything the learner does to the window itself. It lays the parts out, turns
 // keys, the mouse, the title bar's buttons and the media key into window operations and
 // calls of the course controller, drags and pins the window, and runs the close sequence.
+// Its place, maximised state, pin and side bar come back at the next start (WindowPlace).
 // What happens with a course and its lessons is the CourseController's.
 //
 // Everything here runs on the user-interface thread.
@@ -68,6 +69,8 @@ private:
     void connectWindowControls();
     void adaptLayout();
     void setPinned(bool pinned);
+    // The normal place and the maximised state, for the next start.
+    void storePlace();
     void toggleFullScreen();
     bool keyPress(QKeyEvent *event);
 

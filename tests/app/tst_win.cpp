@@ -4,6 +4,7 @@
 #include "app/CourseController.h"
 #include "app/PlaybackSession.h"
 #include "app/Win.h"
+#include "app/WindowPlace.h"
 #include "platform/AlwaysOnTop.h"
 
 #include "courses/CourseDoc.h"
@@ -43,6 +44,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -73,6 +75,10 @@ private slots:
     void downloadsAndFiles();
     void pin();
     void closeWritesSettings();
+    void placeKeptForTheNextStart();
+    void maximisedKept();
+    void placeFittedToASmallerScreen_data();
+    void placeFittedToASmallerScreen();
     void closeRefusedDuringExam();
     void overlaysAreTheWindows();
     void examClearsTheFloatingBars();
@@ -476,6 +482,91 @@ void TestWin::closeWritesSettings()
     QVERIFY(win->isHidden());
     QCOMPARE(configValue(QStringLiteral("pgain")), QStringLiteral("27"));
     QCOMPARE(configValue(QStringLiteral("prate")), QStringLiteral("7"));
+}
+
+void TestWin::placeKeptForTheNextStart()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect place(screen.x() + 40, screen.y() + 50, 700, 480);
+    win->setGeometry(place);
+    QTRY_COMPARE(win->geometry(), place);
+    win->media()->head()->pinButton()->click();
+    emit win->media()->foot()->sideClicked();
+    QVERIFY(win->side()->isHidden());
+    // The learner's choices are kept at once, the place when the window closes.
+    QCOMPARE(configValue(QStringLiteral("wpin")), QStringLiteral("1"));
+    QCOMPARE(configValue(QStringLiteral("wside")), QStringLiteral("0"));
+    QCOMPARE(configValue(QStringLiteral("wrect")), QString());
+    QVERIFY(!win->close());
+    QCOMPARE(configValue(QStringLiteral("wrect")),
+             QStringLiteral("%1,%2,700,480").arg(place.x()).arg(place.y()));
+    QCOMPARE(configValue(QStringLiteral("wmax")), QStringLiteral("0"));
+
+    delete win;
+    Store::loadSettings();
+    win = new Win(std::make_unique<NullSoundDevice>());
+    QCOMPARE(win->geometry(), place);
+    QVERIFY(!win->isMaximized());
+    QVERIFY(win->isPinned());
+    QVERIFY(win->media()->head()->pinned());
+    QVERIFY(win->side()->isHidden());
+    QCOMPARE(win->media()->sideIcon(), QStringLiteral("side"));
+
+    // Shown again, it stays shown at the start after.
+    emit win->media()->foot()->sideClicked();
+    QVERIFY(!win->side()->isHidden());
+    win->media()->head()->pinButton()->click();
+    QVERIFY(!win->close());
+    delete win;
+    Store::loadSettings();
+    win = new Win(std::make_unique<NullSoundDevice>());
+    QVERIFY(!win->side()->isHidden());
+    QVERIFY(!win->isPinned());
+}
+
+void TestWin::maximisedKept()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect place(screen.x() + 20, screen.y() + 30, 600, 400);
+    win->setGeometry(place);
+    QTRY_COMPARE(win->geometry(), place);
+    win->media()->head()->maximizeButton()->click();
+    QTRY_VERIFY(win->isMaximized());
+    QVERIFY(!win->close());
+    // The normal place is the one kept, to come back to from the maximised window.
+    QCOMPARE(configValue(QStringLiteral("wmax")), QStringLiteral("1"));
+    QCOMPARE(configValue(QStringLiteral("wrect")),
+             QStringLiteral("%1,%2,600,400").arg(place.x()).arg(place.y()));
+    delete win;
+    Store::loadSettings();
+    win = new Win(std::make_unique<NullSoundDevice>());
+    QVERIFY(win->isMaximized());
+    win->media()->head()->restoreButton()->click();
+    QTRY_COMPARE(win->geometry(), place);
+}
+
+void TestWin::placeFittedToASmallerScreen_data()
+{
+    // The offscreen screen stands for the smaller screen the window now starts on.
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("larger than the screen, off to its right") << "2500,40,1800,1000";
+    QTest::newRow("on a screen left of it that is gone") << "-1500,100,700,500";
+    QTest::newRow("half below it") << "10,400,700,500";
+}
+
+void TestWin::placeFittedToASmallerScreen()
+{
+    QFETCH(QString, stored);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect was = WindowPlace::fromText(stored);
+    delete win;
+    Store::writeSetting(QStringLiteral("wrect"), stored);
+    win = new Win(std::make_unique<NullSoundDevice>());
+    const QRect placed = win->geometry();
+    QVERIFY2(screen.contains(placed), qPrintable(WindowPlace::toText(placed) + " on " + WindowPlace::toText(screen)));
+    QCOMPARE(placed.width(), qMin(was.width(), screen.width()));
+    QCOMPARE(placed.height(), qMin(was.height(), screen.height()));
+    QCOMPARE(placed, WindowPlace::fit(was, {screen}, win->minimumSize()));
 }
 
 void TestWin::closeRefusedDuringExam()
