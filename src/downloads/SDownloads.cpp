@@ -9,11 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
+#include "downloads/WFinished.h"
 #include "engine/MediaCheck.h"
 #include "engine/MediaItem.h"
 #include "resources/BuildSettings.h"
@@ -48,7 +50,12 @@ SDownloads::SDownloads(QWidget *parent, SDownloader *worker)
     headerRow()->addWidget(m_help);
     m_reset->hide();
     connect(m_reset, &BButton::clicked, this, &SDownloads::ResetErrors);
-    connect(m_pauseButton, &BButton::clicked, this, [this] { Pause(!m_paused); });
+    connect(m_pauseButton, &BButton::clicked, this, [this] {
+        // Pausing ends a run of "Download now" too.
+        if (!m_paused)
+            endRun();
+        Pause(!m_paused);
+    });
     connect(m_help, &BButton::clicked, this, [] {
         QDesktopServices::openUrl(
             QUrl(QStringLiteral("https://") + Settings::get().helpBase + QStringLiteral("/player/help/downloads")));
@@ -63,11 +70,23 @@ SDownloads::SDownloads(QWidget *parent, SDownloader *worker)
     auto *column = new QVBoxLayout(content());
     column->setContentsMargins(15, 15, 15, 15);
     column->setSpacing(0);
+    m_nowButton = new QPushButton(tr("Download Now"), content());
+    m_nowButton->setObjectName(QStringLiteral("now"));
+    m_nowButton->setCursor(Qt::PointingHandCursor);
+    m_nowButton->setToolTip(tr("Download Now Tip"));
+    m_nowButton->setStyleSheet(QStringLiteral("QPushButton {padding: 4px 14px 6px; border-radius: 4px; color: #FFF;"
+                                              " background: ")
+                               + QLatin1String(Build::accentColor) + QStringLiteral("}"));
+    column->addWidget(m_nowButton, 0, Qt::AlignLeading);
+    column->addSpacing(15);
+    connect(m_nowButton, &QPushButton::clicked, this, &SDownloads::DownloadNow);
     auto *container = new QWidget(content());
     m_list = new QVBoxLayout(container);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(15);
     column->addWidget(container);
+    m_finished = new WFinished(content());
+    column->addWidget(m_finished);
     column->addStretch();
 
     // The window is off until the settings page hands it over.
@@ -80,6 +99,7 @@ SDownloads::SDownloads(QWidget *parent, SDownloader *worker)
     load();
     if (!m_rows.isEmpty())
         m_empty->hide();
+    updateButtons();
 
     m_thread.setObjectName(QStringLiteral("SDownloader"));
     m_worker->moveToThread(&m_thread);
@@ -149,6 +169,7 @@ void SDownloads::Add(const QByteArray &lid, const QByteArray &cid, const QByteAr
         return;
     appendRow(id, lid, cid, mid, entry.low, size, name);
     m_empty->hide();
+    updateButtons();
     Next();
 }
 
@@ -164,6 +185,7 @@ void SDownloads::Remove(WDownload *row)
     row->deleteLater(); // its own delete button may be what called us
     if (m_rows.isEmpty())
         m_empty->show();
+    updateButtons();
     // Nothing left to reset once the last failed entry is gone.
     if (std::none_of(m_rows.cbegin(), m_rows.cend(), [](const WDownload *r) { return r->error > 0; }))
         m_reset->hide();
@@ -201,7 +223,7 @@ bool SDownloads::courseFolder(const QByteArray &lid, const QByteArray &cid, QStr
 
 void SDownloads::Next()
 {
-    if (m_paused || !m_inWindow || m_inFlight || m_worker->busy || m_rows.isEmpty())
+    if (!mayRun() || m_inFlight || m_worker->busy)
         return;
     for (WDownload *row : qAsConst(m_rows)) {
         if (row->error > 0)
@@ -234,6 +256,49 @@ void SDownloads::Next()
         row->Busy();
         return;
     }
+    // Nothing left that may download: a run of "Download now" is over.
+    endRun();
+}
+
+void SDownloads::DownloadNow()
+{
+    if (m_rows.isEmpty())
+        return;
+    m_now = true;
+    updateButtons();
+    if (m_held.isEmpty())
+        Pause(false);
+    else
+        updatePauseIcon();
+}
+
+void SDownloads::endRun()
+{
+    if (!m_now)
+        return;
+    m_now = false;
+    updateButtons();
+}
+
+void SDownloads::updateButtons()
+{
+    m_pauseButton->setVisible(m_from != -1 || m_now);
+    m_nowButton->setVisible(!m_rows.isEmpty() && !m_now);
+    updatePauseIcon();
+}
+
+void SDownloads::finish(const WDownload *row)
+{
+    FinishedDownload entry;
+    entry.lid = row->lid;
+    entry.cid = row->cid;
+    entry.mid = row->mid;
+    entry.low = row->low;
+    entry.name = row->name;
+    m_finished->add(entry);
+    QString folder;
+    if (courseFolder(row->lid, row->cid, &folder))
+        MediaCheck::announce(QDir(folder).filePath(row->fileName()));
 }
 
 void SDownloads::Progress(double fraction, int id, int error, int fileError)
@@ -250,8 +315,11 @@ void SDownloads::Progress(double fraction, int id, int error, int fileError)
         if (error != 0)
             row->Fail(error, fileError);
     }
-    if (fraction >= 1)
-        Remove(row); // done, whatever the report carries
+    if (fraction >= 1) {
+        // Done, whatever the report carries.
+        finish(row);
+        Remove(row);
+    }
     else if (error != 0)
         Next();
     if (error > 0)
@@ -273,14 +341,14 @@ void SDownloads::stopWorker()
 void SDownloads::Window(int from, int till)
 {
     m_off->setVisible(from == -1);
-    m_pauseButton->setVisible(from != -1);
     m_from = from;
     m_till = till;
     m_inWindow = false;
     m_timer.stop();
+    updateButtons();
     if (from != -1)
         Schedule();
-    else
+    else if (!m_now)
         stopWorker();
 }
 
@@ -334,7 +402,11 @@ void SDownloads::Schedule()
 void SDownloads::Pause(bool paused, const QByteArray &mid)
 {
     m_paused = paused;
-    if (!paused && m_inWindow) {
+    if (!paused)
+        m_held.clear();
+    else if (!mid.isEmpty())
+        m_held = mid;
+    if (mayRun()) {
         Next();
     } else {
         stopWorker();
@@ -348,8 +420,9 @@ void SDownloads::Pause(bool paused, const QByteArray &mid)
 
 void SDownloads::updatePauseIcon()
 {
+    // Cyan while the queue may run by the clock or by "Download now".
     const QString name = m_paused ? QStringLiteral("play") : QStringLiteral("pause");
-    m_pauseButton->setIconName(m_inWindow ? name + QStringLiteral("_on") : name);
+    m_pauseButton->setIconName(m_inWindow || m_now ? name + QStringLiteral("_on") : name);
 }
 
 void SDownloads::ResetErrors()

@@ -26,9 +26,11 @@
 
 class BButton;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class SDownloader;
 class WDownload;
+class WFinished;
 
 class SDownloads : public WPane
 {
@@ -67,6 +69,11 @@ public:
     void Pause(bool paused, const QByteArray &mid = QByteArray());
     // Clears every entry's error and takes the queue up again.
     void ResetErrors();
+    // "Download now": the queue runs outside the window until it is empty or the learner
+    // pauses it; what is queued after that waits for the window again. A file the player
+    // holds stays held: the run goes on once the player lets go.
+    void DownloadNow();
+    bool runningNow() const { return m_now; }
 
     const QVector<WDownload *> &rows() const { return m_rows; }
     bool paused() const { return m_paused; }
@@ -83,6 +90,8 @@ public:
     BButton *helpButton() const { return m_help; }
     QLabel *emptyNotice() const { return m_empty; }
     QLabel *offNotice() const { return m_off; }
+    QPushButton *nowButton() const { return m_nowButton; }
+    WFinished *finished() const { return m_finished; }
 
 signals:
     // Reading the queue from the store failed (for the store error dialog); emitted from the event
@@ -106,12 +115,22 @@ private:
                       const WDownload *row = nullptr, QByteArray *sha = nullptr) const;
     void stopWorker();
     void updatePauseIcon();
+    // The queue may start a download now: not paused, and inside the window or a run of
+    // "Download now".
+    bool mayRun() const { return !m_paused && (m_inWindow || m_now); }
+    // A run of "Download now" is over.
+    void endRun();
+    void updateButtons();
+    // A file of the queue is complete: listed as finished, and the pages told.
+    void finish(const WDownload *row);
 
     // All of this is user-interface thread only.
     int m_from = -1;
     int m_till = 0;
     bool m_inWindow = false;
     bool m_paused = false;
+    bool m_now = false;    // "Download now" runs the queue outside the window
+    QByteArray m_held;     // the file the player holds, while it plays
     QTimer m_timer; // single shot, at the next window boundary
     Clock m_clock = &QDateTime::currentDateTime;
     struct Current {
@@ -132,5 +151,7 @@ private:
     BButton *m_help;
     QLabel *m_empty;
     QLabel *m_off;
+    QPushButton *m_nowButton;
     QVBoxLayout *m_list;
+    WFinished *m_finished;
 };

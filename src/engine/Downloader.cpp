@@ -294,7 +294,11 @@ bool Downloader::truncate()
 
 bool Downloader::completed()
 {
-    if (expected.isEmpty() || MediaCheck::check(file->fileName(), expected))
+    if (expected.isEmpty()) {
+        MediaCheck::announce(file->fileName());
+        return true;
+    }
+    if (MediaCheck::check(file->fileName(), expected))
         return true;
     // Not the publisher's bytes: fetched once more from the start, then refused.
     if (!truncate())

@@ -83,6 +83,11 @@ void MediaCheck::forget(const QString &path)
     emit notifier()->changed(path);
 }
 
+void MediaCheck::announce(const QString &path)
+{
+    emit notifier()->changed(path);
+}
+
 MediaCheckNotifier *MediaCheck::notifier()
 {
     static MediaCheckNotifier instance;

@@ -41,6 +41,10 @@ State known(const QString &path);
 // The file at `path` was removed: its outcome is dropped and the change announced.
 void forget(const QString &path);
 
+// The file at `path` became complete without a hash to check it against: who shows the
+// files looks again.
+void announce(const QString &path);
+
 // The one notifier of the run.
 MediaCheckNotifier *notifier();
 

@@ -47,6 +47,7 @@ struct QueueFixture {
     static void clear()
     {
         QSqlQuery().exec(QStringLiteral("DELETE FROM downloads"));
+        QSqlQuery().exec(QStringLiteral("DELETE FROM finished"));
         QSqlQuery().exec(QStringLiteral("DELETE FROM courses"));
     }
 

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -23,6 +24,7 @@
 #include "downloads/SDownloads.h"
 #include "downloads/TlsFront.h"
 #include "downloads/WDownload.h"
+#include "downloads/WFinished.h"
 #include "engine/MediaItem.h"
 #include "engine/RangeFetch.h"
 #include "widgets/BButton.h"
@@ -105,6 +107,10 @@ private slots:
     void replyRules();
     void checkedWhenComplete_data();
     void checkedWhenComplete();
+    void downloadNowOutsideTheWindow_data();
+    void downloadNowOutsideTheWindow();
+    void downloadNowEndsWhenPaused();
+    void downloadNowWaitsForThePlayersFile();
 
 private:
     // The remote copy of an item's file; returns its bytes.
@@ -814,6 +820,120 @@ void TestDownloadQueue::checkedWhenComplete()
         QCOMPARE(server->requestCount(), 2);
         QCOMPARE(local(mid), QByteArray()); // never left to be played
     }
+}
+
+void TestDownloadQueue::downloadNowOutsideTheWindow_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("till");
+    QTest::newRow("the window off") << -1 << 0;
+    QTest::newRow("outside the window") << 22 << 24;
+}
+
+void TestDownloadQueue::downloadNowOutsideTheWindow()
+{
+    QFETCH(int, from);
+    QFETCH(int, till);
+    const QByteArray a = QueueFixture::id(0x71), b = QueueFixture::id(0x72), c = QueueFixture::id(0x73);
+    const QByteArray sa = publish(a, false, 40000), sb = publish(b, false, 25000), sc = publish(c, false, 1000);
+    auto *worker = new SDownloader;
+    worker->setRetrySteps(1);
+    page = new SDownloads(nullptr, worker);
+    page->setClock([this] { return now; }); // noon
+    page->Window(from, till);
+    QVERIFY(!page->inWindow());
+    QVERIFY(page->nowButton()->isHidden()); // nothing to download
+    add(a, sa.size(), QStringLiteral("A"));
+    add(b, sb.size(), QStringLiteral("B"));
+    QTest::qWait(200);
+    QCOMPARE(sent(), QVector<Sent>{});
+    QVERIFY(!page->nowButton()->isHidden());
+
+    page->nowButton()->click();
+    QVERIFY(page->runningNow());
+    QVERIFY(page->nowButton()->isHidden());
+    // The pause button stops the run, also with the window off.
+    QVERIFY(!page->pauseButton()->isHidden());
+    QCOMPARE(page->pauseButton()->iconName(), QStringLiteral("pause_on"));
+    QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty(), 20000);
+    QCOMPARE(local(a), sa);
+    QCOMPARE(local(b), sb);
+    QCOMPARE(sent(), (QVector<Sent>{{0, 0, 0}, {0, 0, 0}}));
+    // The queue is empty: the run is over, and the window rule holds again.
+    QTRY_VERIFY(!page->worker()->busy);
+    QVERIFY(!page->runningNow());
+    QCOMPARE(page->pauseButton()->isHidden(), from == -1);
+    QVERIFY(!page->emptyNotice()->isHidden());
+
+    add(c, sc.size(), QStringLiteral("C"));
+    QTest::qWait(300);
+    QCOMPARE(page->rows().size(), 1);
+    QCOMPARE(sent().size(), 2);
+    QVERIFY(!QFileInfo::exists(localPath(c)));
+
+    // The finished files stay listed, in the order they completed, and after a restart.
+    QCOMPARE(page->finished()->entries().size(), 2);
+    QCOMPARE(page->finished()->rows().size(), 2);
+    QCOMPARE(page->finished()->rows().at(0)->text(), QStringLiteral("\u2713 \u2068A\u2069"));
+    QCOMPARE(page->finished()->rows().at(1)->text(), QStringLiteral("\u2713 \u2068B\u2069"));
+    QVERIFY(!page->finished()->isHidden());
+    delete page;
+    page = new SDownloads;
+    QCOMPARE(page->finished()->entries().size(), 2);
+    QCOMPARE(page->finished()->entries().at(1).mid, b);
+    QCOMPARE(page->rows().size(), 1);
+    page->finished()->clearButton()->click();
+    QVERIFY(page->finished()->isHidden());
+    QVERIFY(page->finished()->rows().isEmpty());
+    delete page;
+    page = new SDownloads;
+    QVERIFY(page->finished()->entries().isEmpty());
+    QVERIFY(page->finished()->isHidden());
+}
+
+void TestDownloadQueue::downloadNowEndsWhenPaused()
+{
+    const QByteArray a = QueueFixture::id(0x74), b = QueueFixture::id(0x75);
+    const QByteArray sa = publish(a, false, 300000), sb = publish(b, false, 1000);
+    server->setScript({Fault::trickle(2000, 20)});
+    makePage();
+    page->Window(-1, 0);
+    add(a, sa.size(), QStringLiteral("A"));
+    add(b, sb.size(), QStringLiteral("B"));
+    page->DownloadNow();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(localPath(a)).size() > 0, 10000);
+    page->pauseButton()->click();
+    QVERIFY(!page->runningNow());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->worker()->busy, 10000);
+    QTRY_COMPARE(page->rows().first()->error, -1);
+    // Going on with the pause button is no new run: the window is off.
+    page->pauseButton()->click();
+    QVERIFY(!page->paused());
+    QTest::qWait(300);
+    QVERIFY(!page->worker()->busy);
+    QCOMPARE(page->rows().size(), 2);
+    QCOMPARE(sent().size(), 1);
+    QVERIFY(!QFileInfo::exists(localPath(b)));
+    QVERIFY(page->finished()->entries().isEmpty());
+}
+
+void TestDownloadQueue::downloadNowWaitsForThePlayersFile()
+{
+    const QByteArray a = QueueFixture::id(0x76);
+    const QByteArray sa = publish(a, false, 30000);
+    makePage();
+    page->Window(-1, 0);
+    add(a, sa.size(), QStringLiteral("A"));
+    // A lesson plays from this very file: the run waits for the player to let go.
+    page->Pause(true, a);
+    page->DownloadNow();
+    QVERIFY(page->runningNow());
+    QTest::qWait(300);
+    QCOMPARE(sent(), QVector<Sent>{});
+    page->Pause(false);
+    QTRY_VERIFY_WITH_TIMEOUT(page->rows().isEmpty(), 20000);
+    QCOMPARE(local(a), sa);
+    QTRY_VERIFY(!page->runningNow());
 }
 
 QTEST_MAIN(TestDownloadQueue)

@@ -306,6 +306,14 @@
         <source>Reset Errors</source>
         <translation>إعادة تعيين الأخطاء</translation>
     </message>
+    <message>
+        <source>Download Now</source>
+        <translation>نزّل الآن</translation>
+    </message>
+    <message>
+        <source>Download Now Tip</source>
+        <translation>تنزيل القائمة الآن، خارج ساعات التنزيل الليلي، حتى تفرغ أو يُوقف التنزيل مؤقتًا.</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -867,6 +875,17 @@
     <message>
         <source>Starts in %1 s</source>
         <translation>يبدأ بعد %1 ث</translation>
+    </message>
+</context>
+<context>
+    <name>WFinished</name>
+    <message>
+        <source>Finished</source>
+        <translation>المكتملة</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>مسح</translation>
     </message>
 </context>
 </TS>

@@ -294,6 +294,14 @@
         <source>Reset Errors</source>
         <translation>Reset Errors</translation>
     </message>
+    <message>
+        <source>Download Now</source>
+        <translation>Download Now</translation>
+    </message>
+    <message>
+        <source>Download Now Tip</source>
+        <translation>Download the list now, outside the night download hours, until it is empty or paused.</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -855,6 +863,17 @@
     <message>
         <source>Starts in %1 s</source>
         <translation>Starts in %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>WFinished</name>
+    <message>
+        <source>Finished</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
     </message>
 </context>
 </TS>

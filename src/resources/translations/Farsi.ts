@@ -291,6 +291,14 @@
         <source>Reset Errors</source>
         <translation>بازنشانی خطاها</translation>
     </message>
+    <message>
+        <source>Download Now</source>
+        <translation>همین حالا دانلود شود</translation>
+    </message>
+    <message>
+        <source>Download Now Tip</source>
+        <translation>فهرست همین حالا، بیرون از ساعت‌های دانلود شبانه، دانلود می‌شود تا خالی یا متوقف شود.</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -852,6 +860,17 @@
     <message>
         <source>Starts in %1 s</source>
         <translation>شروع تا %1 ثانیهٔ دیگر</translation>
+    </message>
+</context>
+<context>
+    <name>WFinished</name>
+    <message>
+        <source>Finished</source>
+        <translation>پایان‌یافته</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>پاک کردن</translation>
     </message>
 </context>
 </TS>

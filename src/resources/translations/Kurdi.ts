@@ -294,6 +294,14 @@
         <source>Reset Errors</source>
         <translation>ڕێکخستنەوەی هەڵەکان</translation>
     </message>
+    <message>
+        <source>Download Now</source>
+        <translation>ئێستا دابەزێنە</translation>
+    </message>
+    <message>
+        <source>Download Now Tip</source>
+        <translation>لیستەکە ئێستا دادەبەزێنرێت، لە دەرەوەی کاتژمێرەکانی دابەزاندنی شەوانە، تا بەتاڵ دەبێت یان ڕادەگیرێت.</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -855,6 +863,17 @@
     <message>
         <source>Starts in %1 s</source>
         <translation>دەست پێدەکات لە %1 چرکەی تردا</translation>
+    </message>
+</context>
+<context>
+    <name>WFinished</name>
+    <message>
+        <source>Finished</source>
+        <translation>تەواوبوو</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>پاککردنەوە</translation>
     </message>
 </context>
 </TS>
