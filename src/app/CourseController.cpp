@@ -7,6 +7,7 @@
 #include "courses/IconTable.h"
 #include "courses/MError.h"
 #include "courses/PictureFetch.h"
+#include "courses/ProgressBoard.h"
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "courses/WMedia.h"
@@ -167,6 +168,8 @@ void CourseController::Course(const QByteArray &lid, const QByteArray &cid)
 
     QSqlError passedError;
     const QStringList passed = PassedExams::list(lid, cid, &passedError);
+    // Before the page: its rows read their marks as they are made.
+    ProgressBoard::get()->open(lid, cid, m_order);
     m_side->showCourse(m_courseFolder, info, data, passed);
     EndLoading();
     ReportDbError(passedError);
@@ -202,6 +205,8 @@ void CourseController::OpenItem(WContent *row)
     // The item is where the learner is now; a text page is read once it is open.
     LessonProgress::record(m_lid, m_cid, row->itemId, {}, row->kind == RowKind::Text,
                            QDateTime::currentMSecsSinceEpoch());
+    if (row->kind == RowKind::Text)
+        ProgressBoard::get()->reload();
     if (auto *media = qobject_cast<WMedia *>(row)) {
         // The download queue leaves this file alone while it plays (Downloads page).
         m_currentMedia = media;
@@ -286,6 +291,8 @@ void CourseController::ExamDone(WExam *exam, const QByteArray &message)
     Upload(HomeMessage::ExamResult, message, false);
     if (exam && exam->passed)
         ReportDbError(PassedExams::add(m_lid, m_cid, Doc::hexId(exam->itemId)));
+    // Locks open, the exam's row says passed or failed.
+    ProgressBoard::get()->reload();
 }
 
 void CourseController::Upload(int kind, const QByteArray &payload, bool storeOnly)
@@ -324,6 +331,7 @@ void CourseController::keepWatched(const QByteArray &itemId, const QVector<Watch
 {
     // The outbox has its own copy of the ranges as they were watched; this only adds them up.
     LessonProgress::record(m_lid, m_cid, itemId, ranges, ended, QDateTime::currentMSecsSinceEpoch());
+    ProgressBoard::get()->reload();
 }
 
 WContent *CourseController::rowOf(const QByteArray &id) const
@@ -379,8 +387,10 @@ void CourseController::onVersionNotice(int kind)
     showVersionNotice(kind);
 }
 
-void CourseController::AttemptEnded(WExam *)
+void CourseController::AttemptEnded(WExam *exam)
 {
+    if (exam)
+        exam->refreshMarks();
     const int kind = std::exchange(m_heldNotice, int(ErrorKind::None));
     if (kind != ErrorKind::None)
         showVersionNotice(kind);

@@ -24,6 +24,9 @@ void fillIconTable()
         const QString name = QString::fromLatin1(key);
         table.insert(name, QIcon(QStringLiteral(":/img/%1.svg").arg(name)).pixmap(13, 13));
     }
+    // The marks of rows: a gate not passed yet, a file kept on this computer.
+    table.insert(QStringLiteral("lock"), QIcon(QStringLiteral(":/img/lock.svg")).pixmap(13, 13));
+    table.insert(QStringLiteral("downloaded"), QIcon(QStringLiteral(":/img/download.svg")).pixmap(13, 13));
     QTransform half;
     half.rotate(180);
     const QPixmap uw = QIcon(QStringLiteral(":/img/arrow.svg")).pixmap(15, 15);

@@ -8,8 +8,9 @@
 
 #include <functional>
 
-// Type icons "vid", "aud", "exm", "txt", "dls" at 13 x 13 and the segment arrows "uw"/"dw"
-// (light) and "ub"/"db" (dark) at 15 x 15. A key that is missing gives a null pixmap.
+// Type icons "vid", "aud", "exm", "txt", "dls" and the row marks "lock" and "downloaded" at
+// 13 x 13, the segment arrows "uw"/"dw" (light) and "ub"/"db" (dark) at 15 x 15. A key that
+// is missing gives a null pixmap.
 QHash<QString, QPixmap> &iconTable();
 void fillIconTable();
 

@@ -106,6 +106,8 @@ WSegment *SCourse::makeSegment(int index, QWidget *parent)
     segment->page = this;
     segment->firstRow = entry.firstRow;
     segment->rowEnd = entry.rowEnd;
+    segment->index = index;
+    segment->refreshMarks();
     entry.element = QJsonObject();
     m_segments[index] = segment;
     if (!m_filter.isEmpty())

@@ -3,9 +3,11 @@
 #include "courses/CourseDoc.h"
 #include "courses/CourseHost.h"
 #include "courses/IconTable.h"
+#include "courses/ProgressBoard.h"
 #include "courses/WSegment.h"
 #include "resources/BuildSettings.h"
 #include "widgets/Accessible.h"
+#include "store/ItemMetas.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
 
@@ -14,11 +16,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QDateTime>
+#include <QTimer>
 #include <QTextDocumentFragment>
 #include <QTime>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 // Minutes as seconds; a count past the int range stands for "too long to show".
@@ -77,6 +82,12 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
+    m_lock = new QLabel(header);
+    m_lock->setObjectName(QStringLiteral("lock"));
+    m_lock->setPixmap(iconTable().value(QStringLiteral("lock")));
+    m_lock->setContentsMargins(0, 0, 5, 0);
+    m_lock->hide();
+    row->addWidget(m_lock);
     // The number goes inside the isolate: "1. Welcome" reads as one title either way.
     m_title = new QLabel(directionMark() + isolated(elideTitle(QString::number(number) + QStringLiteral(". ") + name)),
                          header);
@@ -86,6 +97,11 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     m_title->setToolTip(plainToolTip(name));
     row->addWidget(m_title);
     row->addStretch();
+    m_state = new QLabel(header);
+    m_state->setObjectName(QStringLiteral("state"));
+    m_state->setContentsMargins(4, 3, 4, 0);
+    m_state->hide();
+    row->addWidget(m_state);
     if (shownSeconds != 0) {
         m_time = new QLabel(formatDuration(shownSeconds), header);
         m_time->setObjectName(QStringLiteral("time"));
@@ -101,6 +117,8 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     m_descText = desc;
     m_folder = folder;
     describe(Doc::stringAt(element, "type"), QString::number(number) + QStringLiteral(". ") + name);
+    connect(ProgressBoard::get(), &ProgressBoard::changed, this, &WContent::refreshMarks);
+    refreshMarks();
 }
 
 LRich *WContent::descLabel()
@@ -139,6 +157,17 @@ void WContent::describe(const QString &type, const QString &title)
     else
         kind = tr("Text");
     setAccessibleDescription(m_time ? tr("Row Description %1 %2").arg(kind, m_time->text()) : kind);
+}
+
+void WContent::refreshMarks()
+{
+    // The gate row's own state is the one the page opens items by.
+    const bool locked = gate && !gate->passed;
+    m_lock->setVisible(locked);
+    const ProgressBoard *board = ProgressBoard::get();
+    const int index = board->indexOf(gate ? gate->itemId : QByteArray());
+    m_lock->setToolTip(locked && index >= 0 ? tr("Opens once %1 is passed.").arg(isolated(board->progress().order().at(index).name))
+                                            : QString());
 }
 
 void WContent::SetCurrent(bool on)
@@ -201,4 +230,42 @@ WExam::WExam(int number, const QJsonObject &element, WSegment *segment, WExam *g
     online = Doc::intAt(exam, "online") != 0;
     // The exam overlay reads the duration in minutes.
     seconds = time;
+    m_tick = new QTimer(this);
+    m_tick->setInterval(1000);
+    connect(m_tick, &QTimer::timeout, this, &WExam::refreshMarks);
+    refreshMarks();
+}
+
+QString WExam::formatLeft(qint64 seconds)
+{
+    const qint64 day = 24 * 3600;
+    if (seconds < day)
+        return formatDuration(int(std::max<qint64>(seconds, 0)));
+    const QString rest = QTime(0, 0).addSecs(int(seconds % day)).toString(QStringLiteral("h:mm:ss"));
+    return tr("%1 d %2").arg(seconds / day).arg(rest);
+}
+
+void WExam::refreshMarks()
+{
+    WContent::refreshMarks();
+    // During an attempt its start is on record as a failure: the row keeps what it said.
+    if (active)
+        return;
+    const ProgressBoard *board = ProgressBoard::get();
+    QString state;
+    qint64 left = 0;
+    if (passed || board->progress().passed(board->indexOf(itemId))) {
+        state = tr("Passed");
+    } else if (const qint64 failedAt = ItemMetas::lastExamFailure(itemId)) {
+        left = wait > 0 ? failedAt + qint64(wait) * 60 - QDateTime::currentSecsSinceEpoch() : 0;
+        state = left > 0 ? tr("Failed, retake in %1").arg(formatLeft(left)) : tr("Failed");
+    } else {
+        state = tr("Not taken");
+    }
+    stateLabel()->setText(state);
+    stateLabel()->show();
+    if (left > 0 && !m_tick->isActive())
+        m_tick->start();
+    else if (left <= 0)
+        m_tick->stop();
 }

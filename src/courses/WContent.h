@@ -15,6 +15,7 @@
 
 class CourseHost;
 class QLabel;
+class QTimer;
 class WExam;
 class WSegment;
 
@@ -52,6 +53,10 @@ public:
     // The description label, made the first time it is asked for or shown (it is hidden
     // until the row becomes current); nullptr for a blank description.
     LRich *descLabel();
+    // The lock before the title while the row's gate is not passed, and the short state
+    // beside the time (an exam's result); hidden when they say nothing.
+    QLabel *lockMark() const { return m_lock; }
+    QLabel *stateLabel() const { return m_state; }
     bool isCurrent() const { return m_current; }
 
     void SetCurrent(bool on);
@@ -65,6 +70,10 @@ public:
     // The markup of a description label; rows put the direction mark before the text. The
     // text itself is isolated, so that it reads in its own direction.
     static QString descriptionMarkup(const QString &desc, bool withMark);
+
+public slots:
+    // Shows what the progress board says of the item; the board's changes call it again.
+    virtual void refreshMarks();
 
 protected:
     // `seconds` is the duration the time label shows; `folder` is the course's storage
@@ -83,6 +92,8 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_time = nullptr;
     QLabel *m_icon = nullptr;
+    QLabel *m_lock = nullptr;
+    QLabel *m_state = nullptr;
     LRich *m_desc = nullptr;
     // Until the label is made: the description as written and the course's storage folder.
     QString m_descText, m_folder;
@@ -120,4 +131,12 @@ public:
     bool online = false;
     bool passed = false;
     bool active = false; // an attempt runs (the exam overlay sets it)
+
+    // Passed, failed (with the time left before a retake while the wait runs) or not taken.
+    void refreshMarks() override;
+    // The time left before a retake: "0:45", "1:05:30", from a day on "2 d 3:04:05".
+    static QString formatLeft(qint64 seconds);
+
+private:
+    QTimer *m_tick = nullptr; // steps the retake countdown while it runs
 };

@@ -2,6 +2,8 @@
 
 #include "courses/CourseDoc.h"
 #include "courses/CourseHost.h"
+#include "courses/IconTable.h"
+#include "courses/ProgressBoard.h"
 #include "engine/MediaCheck.h"
 #include "resources/BuildSettings.h"
 #include "store/Settings.h"
@@ -9,6 +11,7 @@
 #include "widgets/WDialog.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QThreadPool>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTapAndHoldGesture>
 #include <QWidgetAction>
@@ -61,14 +65,64 @@ WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam 
     m_verified->setAlignment(Qt::AlignCenter);
     m_verified->setFixedSize(verifiedDisc + 8, verifiedDisc);
     m_verified->hide();
-    if (auto *row = qobject_cast<QHBoxLayout *>(iconLabel()->parentWidget()->layout()))
+    m_done = new QLabel(QStringLiteral("\u2714"), this);
+    m_done->setObjectName(QStringLiteral("done"));
+    m_done->setToolTip(tr("Done"));
+    m_done->setStyleSheet(QStringLiteral("QLabel {color: ") + QLatin1String(Build::accentColor)
+                          + QStringLiteral("; font-size: 13px; font-weight: bold; margin-left: 5px; margin-right: 5px}"));
+    m_done->hide();
+    m_downloaded = new QLabel(this);
+    m_downloaded->setObjectName(QStringLiteral("downloaded"));
+    m_downloaded->setPixmap(iconTable().value(QStringLiteral("downloaded")));
+    m_downloaded->setToolTip(tr("Downloaded: plays without the network."));
+    m_downloaded->setContentsMargins(4, 0, 0, 0);
+    m_downloaded->hide();
+    if (auto *row = qobject_cast<QHBoxLayout *>(iconLabel()->parentWidget()->layout())) {
+        row->insertWidget(row->indexOf(titleLabel()) + 1, m_done);
+        row->insertWidget(row->indexOf(iconLabel()), m_downloaded);
         row->insertWidget(row->indexOf(iconLabel()), m_verified);
+    }
     // A fetcher that completes the file checks it, a deletion forgets it: the mark follows.
     connect(MediaCheck::notifier(), &MediaCheckNotifier::changed, this, [this](const QString &path) {
         if (path == filePath(useLow()))
             refreshVerified();
     });
     refreshVerified();
+    refreshMarks();
+}
+
+void WMedia::refreshMarks()
+{
+    WContent::refreshMarks();
+    // Built before the marks (from the base's constructor): nothing to show yet.
+    if (!m_done)
+        return;
+    const ProgressBoard *board = ProgressBoard::get();
+    const int index = board->indexOf(itemId);
+    m_done->setVisible(board->progress().done(index));
+    const double share = board->progress().done(index) ? 1.0 : board->progress().share(index);
+    if (share != m_share) {
+        m_share = share;
+        update();
+    }
+}
+
+void WMedia::paintEvent(QPaintEvent *event)
+{
+    WContent::paintEvent(event);
+    if (m_share <= 0)
+        return;
+    // Inside the row's side margins, along its bottom edge.
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const QRect track(margins.left(), height() - lineHeight - 1, width() - margins.left() - margins.right(), lineHeight);
+    const int filled = int(track.width() * std::min(1.0, m_share) + 0.5);
+    QPainter painter(this);
+    painter.fillRect(track, QColor(128, 128, 128, 90));
+    QRect part = track;
+    part.setWidth(filled);
+    if (isRightToLeft())
+        part.moveRight(track.right());
+    painter.fillRect(part, QColor(QLatin1String(Build::accentColor)));
 }
 
 void WMedia::refreshVerified()
@@ -76,7 +130,9 @@ void WMedia::refreshVerified()
     const bool low = useLow();
     const QByteArray expected = hash(low);
     const QString path = filePath(low);
-    if (expected.isEmpty() || localSize(low) < (low ? lowSize : MediaItem::size)) {
+    const qint64 wanted = low ? lowSize : MediaItem::size;
+    m_downloaded->setVisible(wanted > 0 && localSize(low) >= wanted);
+    if (expected.isEmpty() || localSize(low) < wanted) {
         m_verified->hide();
         return;
     }

@@ -33,6 +33,15 @@ public:
     static constexpr int verifiedDisc = 14; // the mark's diameter in pixels
     void refreshVerified();
 
+    // The check after the title once the lesson is done, the icon of a complete local file
+    // of the variant in use, and the thin line under the row: how much of the lesson was
+    // watched (full once done), in the reading direction.
+    QLabel *doneMark() const { return m_done; }
+    QLabel *downloadedMark() const { return m_downloaded; }
+    double watchedShare() const { return m_share; }
+    static constexpr int lineHeight = 2;
+    void refreshMarks() override;
+
     // The menu's rows for the current state of the files; the caller owns the menu.
     // Its actions carry the keys "download" and "delete" as their data.
     QMenu *BuildMenu();
@@ -40,7 +49,11 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_verified = nullptr;
+    QLabel *m_done = nullptr;
+    QLabel *m_downloaded = nullptr;
+    double m_share = 0;
 };

@@ -3,6 +3,7 @@
 #include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
 #include "courses/SCourse.h"
+#include "courses/ProgressBoard.h"
 #include "resources/BuildSettings.h"
 #include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
@@ -31,6 +32,11 @@ WSegHead::WSegHead(const QString &name, WSegment *segment)
     nameLabel->setToolTip(plainToolTip(name));
     row->addWidget(nameLabel);
     row->addStretch();
+    countLabel = new QLabel(this);
+    countLabel->setObjectName(QStringLiteral("count"));
+    countLabel->setContentsMargins(4, 0, 6, 0);
+    countLabel->hide();
+    row->addWidget(countLabel);
     arrow = new QLabel(this);
     arrowOpacity = new QGraphicsOpacityEffect(arrow);
     arrowOpacity->setOpacity(1);
@@ -84,6 +90,16 @@ WSegment::WSegment(const QJsonObject &element, const QString &folder)
     }
     column->addWidget(body);
     setExpanded(false);
+    connect(ProgressBoard::get(), &ProgressBoard::changed, this, &WSegment::refreshMarks);
+}
+
+void WSegment::refreshMarks()
+{
+    const ProgressBoard *board = ProgressBoard::get();
+    const int items = board->isOpen() && index >= 0 ? board->progress().segmentItems(index) : 0;
+    head->countLabel->setVisible(items > 0);
+    if (items > 0)
+        head->countLabel->setText(tr("%1 of %2 done").arg(board->progress().segmentDone(index)).arg(items));
 }
 
 void WSegment::setExpanded(bool on)

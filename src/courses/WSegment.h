@@ -17,6 +17,7 @@ public:
     bool clickable = true; // false while the segment holds the current row
     QLabel *arrow = nullptr;
     QLabel *nameLabel = nullptr;
+    QLabel *countLabel = nullptr; // "3 of 5 done"; hidden while the course has no progress shown
     QGraphicsOpacityEffect *arrowOpacity = nullptr;
 
     // Shows the arrow of the expanded ("d") or collapsed ("u") state.
@@ -42,6 +43,7 @@ public:
     int firstRow = 0, rowEnd = 0;  // the page's rows [firstRow, rowEnd) stand in this segment
 
     QString name, desc; // as written
+    int index = -1;     // its place among the page's segments, as the progress board counts them
     WSegHead *head = nullptr;
     LRich *descLabel = nullptr; // nullptr for a blank description
     QWidget *body = nullptr;
@@ -58,6 +60,10 @@ public:
     bool Filter(const QString &text) override;
     // The text of the last Filter: rows built later take it too.
     const QString &filterText() const { return m_filter; }
+
+public slots:
+    // The heading's count of done items, from the progress board.
+    void refreshMarks();
 
 private:
     QString m_filter;

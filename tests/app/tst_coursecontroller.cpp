@@ -11,11 +11,13 @@
 
 #include "common/FileWatch.h"
 #include "common/MediaFixtures.h"
+#include "courses/CourseDoc.h"
 #include "courses/IconTable.h"
 #include "courses/MError.h"
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "courses/WMedia.h"
+#include "courses/WSegment.h"
 #include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
 #include "engine/Player.h"
@@ -169,6 +171,7 @@ private slots:
     void nextCard();
     void nextItemOfEveryKind_data();
     void nextItemOfEveryKind();
+    void rowsFollowTheProgress();
 
 private:
     // Closes the course of init and opens the second one.
@@ -1090,6 +1093,36 @@ void TestCourseController::nextItemOfEveryKind()
     // Nothing goes on from a refused item, a text or an exam.
     QTest::qWait(50);
     QVERIFY(card->isHidden());
+}
+
+// What is watched shows on the page's rows and headings as the lesson stops, without a
+// new page.
+void TestCourseController::rowsFollowTheProgress()
+{
+    openFlowCourse();
+    auto *lesson = qobject_cast<WMedia *>(rig->row(flowA));
+    QVERIFY(lesson);
+    QVERIFY(lesson->doneMark()->isHidden());
+    QCOMPARE(lesson->watchedShare(), 0.0);
+    QVERIFY(openLesson(flowA));
+    rig->play(0, 30);
+    rig->controller->StopItem(false, false);
+    QCOMPARE(lesson->watchedShare(), 0.5);
+    QVERIFY(lesson->doneMark()->isHidden());
+    QVERIFY(openLesson(flowA));
+    rig->report(30, true);
+    rig->play(31, 60);
+    rig->report(PlayingReport::MediaEnded);
+    QVERIFY(!lesson->doneMark()->isHidden());
+    QCOMPARE(lesson->watchedShare(), 1.0);
+    // The text was never opened: 0 of 3 in the segment, then 1 once it is.
+    WSegment *practice = rig->page->segments().first();
+    QCOMPARE(practice->head->countLabel->text(), QStringLiteral("0 of 3 done"));
+    rig->controller->OpenItem(rig->row(flowT));
+    QCOMPARE(practice->head->countLabel->text(), QStringLiteral("1 of 3 done"));
+    // The gate's lock is on the rows after the quiz.
+    QVERIFY(!rig->row(flowB)->lockMark()->isHidden());
+    QVERIFY(rig->row(flowM)->lockMark()->isHidden());
 }
 
 QTEST_MAIN(TestCourseController)

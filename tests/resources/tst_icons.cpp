@@ -152,7 +152,7 @@ void TestIcons::loads_data()
     QTest::addColumn<QString>("tone");
     const char *light[] = {"vid", "aud", "exm", "txt", "dls", "arrow", "a1l", "a1r", "close",
                            "search", "help", "download", "setting", "refresh", "side", "side_on",
-                           "side_on_v", "volume", "addcourse", "pin", "min", "max", "norm", "full"};
+                           "side_on_v", "volume", "addcourse", "pin", "min", "max", "norm", "full", "lock"};
     for (const char *name : light)
         QTest::newRow(name) << QStringLiteral(":/img/%1.svg").arg(QLatin1String(name)) << "light";
     QTest::newRow("arrow_b") << ":/img/arrow_b.svg" << "dark";

@@ -649,6 +649,14 @@
 <context>
     <name>WMedia</name>
     <message>
+        <source>Downloaded: plays without the network.</source>
+        <translation>تم التنزيل: يُشغَّل دون الشبكة.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>مكتمل</translation>
+    </message>
+    <message>
         <source>Add to Download List</source>
         <translation>إضافة إلى قائمة التنزيل</translation>
     </message>
@@ -886,6 +894,43 @@
     <message>
         <source>Clear</source>
         <translation>مسح</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Opens once %1 is passed.</source>
+        <translation>يُفتح بعد النجاح في %1.</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Not taken</source>
+        <translation>لم يُؤدَّ بعد</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>راسب</translation>
+    </message>
+    <message>
+        <source>Failed, retake in %1</source>
+        <translation>راسب؛ إعادة الاختبار بعد %1</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>ناجح</translation>
+    </message>
+    <message>
+        <source>%1 d %2</source>
+        <translation>%1 يوم %2</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>أُنجز %1 من %2</translation>
     </message>
 </context>
 </TS>

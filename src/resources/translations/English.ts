@@ -637,6 +637,14 @@
 <context>
     <name>WMedia</name>
     <message>
+        <source>Downloaded: plays without the network.</source>
+        <translation>Downloaded: plays without the network.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message>
         <source>Add to Download List</source>
         <translation>Add to Download List</translation>
     </message>
@@ -874,6 +882,43 @@
     <message>
         <source>Clear</source>
         <translation>Clear</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Opens once %1 is passed.</source>
+        <translation>Opens once %1 is passed.</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Not taken</source>
+        <translation>Not taken</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Failed, retake in %1</source>
+        <translation>Failed, retake in %1</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>%1 d %2</source>
+        <translation>%1 d %2</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 of %2 done</translation>
     </message>
 </context>
 </TS>

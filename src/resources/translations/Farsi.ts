@@ -634,6 +634,14 @@
 <context>
     <name>WMedia</name>
     <message>
+        <source>Downloaded: plays without the network.</source>
+        <translation>دانلود شده: بدون اینترنت پخش می‌شود.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>تمام‌شده</translation>
+    </message>
+    <message>
         <source>Add to Download List</source>
         <translation>افزودن به فهرست دانلود</translation>
     </message>
@@ -871,6 +879,43 @@
     <message>
         <source>Clear</source>
         <translation>پاک کردن</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Opens once %1 is passed.</source>
+        <translation>پس از قبولی در %1 باز می‌شود.</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Not taken</source>
+        <translation>هنوز شرکت نکرده‌اید</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>مردود</translation>
+    </message>
+    <message>
+        <source>Failed, retake in %1</source>
+        <translation>مردود؛ آزمون دوباره پس از %1</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>قبول</translation>
+    </message>
+    <message>
+        <source>%1 d %2</source>
+        <translation>%1 روز %2</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 از %2 انجام شده</translation>
     </message>
 </context>
 </TS>

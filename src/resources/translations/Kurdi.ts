@@ -637,6 +637,14 @@
 <context>
     <name>WMedia</name>
     <message>
+        <source>Downloaded: plays without the network.</source>
+        <translation>داگیراوە: بێ تۆڕ لێدەدرێت.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>تەواوبوو</translation>
+    </message>
+    <message>
         <source>Add to Download List</source>
         <translation>زیادکردن بۆ لیستی داگرتن</translation>
     </message>
@@ -874,6 +882,43 @@
     <message>
         <source>Clear</source>
         <translation>پاککردنەوە</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Opens once %1 is passed.</source>
+        <translation>دوای دەرچوون لە %1 دەکرێتەوە.</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Not taken</source>
+        <translation>هێشتا بەشداری نەکراوە</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>دەرنەچوو</translation>
+    </message>
+    <message>
+        <source>Failed, retake in %1</source>
+        <translation>دەرنەچوو؛ تاقیکردنەوەی دووبارە دوای %1</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>دەرچوو</translation>
+    </message>
+    <message>
+        <source>%1 d %2</source>
+        <translation>%1 ڕۆژ %2</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 لە %2 تەواوبووە</translation>
     </message>
 </context>
 </TS>
