@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QScrollArea>
 #include <QUrl>
 
 #include <utility>
@@ -181,6 +182,31 @@ void CourseController::Course(const QByteArray &lid, const QByteArray &cid)
     Images(data);
 
     CourseRows::setLastOpened(lid, cid, QDateTime::currentMSecsSinceEpoch());
+}
+
+void CourseController::Continue(const QByteArray &lid, const QByteArray &cid, const QByteArray &itemId)
+{
+    Course(lid, cid);
+    if (!m_courseOpen || m_lid != lid || m_cid != cid)
+        return;
+    WContent *row = rowOf(itemId);
+    if (!row)
+        return;
+    OpenItem(row);
+    if (auto *page = qobject_cast<SCourse *>(m_side->page(WSide::Course)))
+        page->scrollArea()->ensureWidgetVisible(row);
+}
+
+void CourseController::DownloadCourse(const QByteArray &lid, const QByteArray &cid)
+{
+    CourseRow row;
+    QSqlError error;
+    const bool found = CourseRows::read(lid, cid, &row, &error);
+    if (ReportDbError(error) || !found)
+        return;
+    const QJsonArray data = Doc::parseData(row.data);
+    for (const CourseFiles::Missing &item : CourseFiles::missingMedia(row.path, data, Settings::get().vlow))
+        m_downloads->Add(lid, cid, item.id, item.low ? 1 : 0, item.size, item.name);
 }
 
 void CourseController::Images(const QJsonArray &data)

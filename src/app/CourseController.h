@@ -57,6 +57,8 @@ public:
 
     // Course library (CourseHost).
     void Course(const QByteArray &lid, const QByteArray &cid) override;
+    void Continue(const QByteArray &lid, const QByteArray &cid, const QByteArray &itemId) override;
+    void DownloadCourse(const QByteArray &lid, const QByteArray &cid) override;
     void OpenItem(WContent *row) override;
     void AddDownload(WMedia *row, bool low) override;
     void RemoveFiles(WMedia *row) override;

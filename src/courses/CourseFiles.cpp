@@ -56,4 +56,28 @@ int removeCourse(const QString &folder, const QJsonObject &info, const QJsonArra
     return removed;
 }
 
+QVector<Missing> missingMedia(const QString &folder, const QJsonArray &data, bool vlow)
+{
+    QVector<Missing> missing;
+    if (folder.isEmpty())
+        return missing;
+    for (const Doc::Listed &listed : Doc::listElements(data)) {
+        if (Doc::kindOf(listed.type) != RowKind::Media)
+            continue;
+        const QJsonArray sizes = Doc::arrayAt(listed.element, "size");
+        const qint64 lowSize = Doc::intAt(sizes, 1);
+        Missing item;
+        item.id = Doc::idBytes(Doc::stringAt(listed.element, "_id"));
+        item.low = vlow && lowSize != 0;
+        item.size = item.low ? lowSize : Doc::intAt(sizes, 0);
+        item.name = Doc::stringAt(listed.element, "name");
+        if (item.id.isEmpty() || item.size <= 0)
+            continue;
+        const QFileInfo file(Doc::mediaFilePath(folder, item.id, item.low));
+        if (!file.isFile() || file.size() < item.size)
+            missing.append(item);
+    }
+    return missing;
+}
+
 } // namespace CourseFiles

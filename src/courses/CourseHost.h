@@ -15,6 +15,10 @@ public:
 
     // Open the course with this key (a course card was clicked).
     virtual void Course(const QByteArray &lid, const QByteArray &cid) = 0;
+    // Open the course with this key on one of its items and start it (a card's Continue).
+    virtual void Continue(const QByteArray &lid, const QByteArray &cid, const QByteArray &itemId) = 0;
+    // Queue every media item of the course whose file is not complete (a card's menu).
+    virtual void DownloadCourse(const QByteArray &lid, const QByteArray &cid) = 0;
     // Open an item row of the course page.
     virtual void OpenItem(WContent *row) = 0;
     // Queue the item's file of this variant for download.

@@ -117,5 +117,10 @@ int CourseProgress::continueIndex(const QByteArray &lastId) const
         if (!m_done.at(i))
             return i;
     }
+    // Everything after it is done: what was left out earlier is what remains to do.
+    for (int i = 0; i < last; ++i) {
+        if (!m_done.at(i))
+            return i;
+    }
     return -1;
 }

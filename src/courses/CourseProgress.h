@@ -49,8 +49,9 @@ public:
     int segmentDone(int segment) const;
 
     // Where the learner goes on, given the item they touched last: that item while it is not
-    // done, else the first item after it that is not done. -1 when nothing was begun, the item
-    // is no longer in the course, or everything after it is done.
+    // done, else the first item after it that is not done, else the first one before it that
+    // is not done. -1 when nothing was begun, the item is no longer in the course, or
+    // everything is done.
     int continueIndex(const QByteArray &lastId) const;
 
 private:

@@ -3,10 +3,13 @@
 #include "courses/CourseDoc.h"
 #include "courses/CourseFiles.h"
 #include "courses/CourseHost.h"
+#include "courses/CourseProgress.h"
 #include "courses/IconTable.h"
 #include "courses/SCourses.h"
 #include "platform/Log.h"
 #include "store/CourseRows.h"
+#include "store/LessonProgress.h"
+#include "store/PassedExams.h"
 #include "store/Settings.h"
 #include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
@@ -16,6 +19,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGestureEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -66,6 +71,39 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
     setAccessibleName(Accessible::withoutMarks(name));
     nameLabel->setAccessibleName(accessibleName());
     setAccessibleDescription(Accessible::plainText(desc));
+    addProgress(column);
+}
+
+void WCourse::addProgress(QVBoxLayout *column)
+{
+    // A course never begun has no progress row: its documents are not read for the card.
+    const LessonRecord last = LessonProgress::last(lid, cid);
+    CourseRow row;
+    if (last.mid.isEmpty() || !CourseRows::documents(lid, cid, &row))
+        return;
+    const CourseOrder order(Doc::parseData(row.data));
+    const CourseProgress progress = CourseProgress::read(lid, cid, order, PassedExams::list(lid, cid));
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 2, 0, 0);
+    const int next = progress.continueIndex(last.mid);
+    if (next >= 0) {
+        m_continueId = order.at(next).id;
+        m_continue = new QPushButton(tr("Continue: %1").arg(isolated(elideTitle(order.at(next).name, 1500))), this);
+        m_continue->setObjectName(QStringLiteral("continue"));
+        m_continue->setCursor(Qt::PointingHandCursor);
+        m_continue->setToolTip(plainToolTip(order.at(next).name));
+        const QPointer<WCourse> self(this);
+        connect(m_continue, &QPushButton::clicked, this, [self] {
+            if (self && self->m_host)
+                self->m_host->Continue(self->lid, self->cid, self->m_continueId);
+        });
+        line->addWidget(m_continue);
+    }
+    line->addStretch();
+    m_percent = new QLabel(tr("%1% done").arg(progress.percent()), this);
+    m_percent->setObjectName(QStringLiteral("percent"));
+    line->addWidget(m_percent);
+    column->addLayout(line);
 }
 
 QString WCourse::descMarkup(const QString &desc)
@@ -105,6 +143,11 @@ QMenu *WCourse::BuildMenu()
             &WCourse::ShowStorage);
     connect(labelAction(menu, tr("Change Storage Location"), QStringLiteral("change")), &QAction::triggered, this,
             &WCourse::ChangeStorage);
+    connect(labelAction(menu, tr("Download Whole Course"), QStringLiteral("whole")), &QAction::triggered, this,
+            [host = m_host, l = lid, c = cid] {
+                if (host)
+                    host->DownloadCourse(l, c);
+            });
     connect(labelAction(menu, tr("Delete Files"), QStringLiteral("files")), &QAction::triggered, this,
             &WCourse::ConfirmDeleteFiles);
     connect(labelAction(menu, tr("Delete Course"), QStringLiteral("course")), &QAction::triggered, this,

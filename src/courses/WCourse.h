@@ -11,6 +11,8 @@
 class CourseHost;
 class QLabel;
 class QMenu;
+class QPushButton;
+class QVBoxLayout;
 
 class WCourse : public QWidget
 {
@@ -26,9 +28,15 @@ public:
     QString searchDesc; // lower-case description
     QLabel *nameLabel = nullptr;
     LRich *descLabel = nullptr;
+    // For a course begun: the share of its items done, and the button that opens the course
+    // on the item to go on with and starts it; none for a course not begun (or all done, for
+    // the button).
+    QLabel *percentLabel() const { return m_percent; }
+    QPushButton *continueButton() const { return m_continue; }
+    QByteArray continueId() const { return m_continueId; }
 
     // The menu's rows; the caller owns the menu. Actions carry the keys "support", "show",
-    // "change", "files" and "course" as their data.
+    // "change", "whole", "files" and "course" as their data.
     QMenu *BuildMenu();
     virtual void Menu(const QPoint &pos);
 
@@ -45,5 +53,10 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void addProgress(QVBoxLayout *column);
+
     CourseHost *m_host;
+    QLabel *m_percent = nullptr;
+    QPushButton *m_continue = nullptr;
+    QByteArray m_continueId;
 };

@@ -328,7 +328,7 @@ void TestAccessibility::walk()
     QTRY_VERIFY(menu->isVisible());
     QAccessibleInterface *menuFace = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(menuFace);
-    QCOMPARE(menuFace->childCount(), 5);
+    QCOMPARE(menuFace->childCount(), 6);
     for (int i = 0; i < menuFace->childCount(); ++i)
         if (menuFace->child(i)->text(QAccessible::Name).trimmed().isEmpty())
             m_problems << QStringLiteral("course menu: entry %1 has no name").arg(i);

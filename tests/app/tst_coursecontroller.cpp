@@ -33,6 +33,7 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "resources/Resources.h"
+#include "store/DownloadRows.h"
 #include "store/HomeServer.h"
 #include "store/HomeTestServer.h"
 #include "store/ItemMetas.h"
@@ -171,7 +172,10 @@ private slots:
     void nextCard();
     void nextItemOfEveryKind_data();
     void nextItemOfEveryKind();
+    void continueFromTheCard_data();
+    void continueFromTheCard();
     void rowsFollowTheProgress();
+    void downloadWholeCourse();
 
 private:
     // Closes the course of init and opens the second one.
@@ -1095,6 +1099,36 @@ void TestCourseController::nextItemOfEveryKind()
     QVERIFY(card->isHidden());
 }
 
+void TestCourseController::continueFromTheCard_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<bool>("opens"); // the item is current and, for a lesson, plays
+    QTest::newRow("a lesson") << QByteArray(mediaHex) << true;
+    QTest::newRow("a text") << QByteArray(textHex) << true;
+    QTest::newRow("a gated item") << QByteArray(gatedHex) << false;
+    QTest::newRow("no longer in the course") << QByteArray("e1e2e3e4e5e6e7e8e9eaebec") << false;
+}
+
+// The library's Continue opens the course and the item on it; a lesson starts (the decoder
+// resumes it by the stored position).
+void TestCourseController::continueFromTheCard()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(bool, opens);
+    rig->controller->CloseCourse(ErrorKind::None, 0, QString());
+    QVERIFY(!rig->controller->isCourseOpen());
+    rig->controller->Continue(lid, cid, QByteArray::fromHex(item));
+    QVERIFY(rig->controller->isCourseOpen());
+    WContent *row = rig->row(item.constData());
+    QCOMPARE(rig->controller->current() != nullptr, opens);
+    if (!opens)
+        return;
+    QCOMPARE(rig->controller->current(), row);
+    QVERIFY(row->isCurrent());
+    if (item == mediaHex)
+        QTRY_VERIFY_WITH_TIMEOUT(rig->session()->isPlaying(), 10000);
+}
+
 // What is watched shows on the page's rows and headings as the lesson stops, without a
 // new page.
 void TestCourseController::rowsFollowTheProgress()
@@ -1123,6 +1157,30 @@ void TestCourseController::rowsFollowTheProgress()
     // The gate's lock is on the rows after the quiz.
     QVERIFY(!rig->row(flowB)->lockMark()->isHidden());
     QVERIFY(rig->row(flowM)->lockMark()->isHidden());
+}
+
+// "Download whole course" queues every lesson whose file is not complete, once.
+void TestCourseController::downloadWholeCourse()
+{
+    openFlowCourse();
+    const QString complete = Doc::mediaFilePath(courseDir.path(), QByteArray::fromHex(flowM), false);
+    QDir().mkpath(QFileInfo(complete).absolutePath());
+    QFile file(complete);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000000, 'x'));
+    file.close();
+    rig->downloads->Pause(true);
+    rig->controller->DownloadCourse(lid, flowCid);
+    rig->controller->DownloadCourse(lid, flowCid);
+    QStringList queued;
+    for (const DownloadRow &row : DownloadRows::all()) {
+        QCOMPARE(row.cid, flowCid);
+        QCOMPARE(row.size, qint64(1000000));
+        queued << QString::fromLatin1(row.mid.toHex()) + QLatin1Char(' ') + row.name;
+    }
+    QCOMPARE(queued, (QStringList{QStringLiteral("%1 Scales").arg(flowA), QStringLiteral("%1 Chords").arg(flowB),
+                                  QStringLiteral("%1 Etudes").arg(flowC)}));
+    QFile::remove(complete);
 }
 
 QTEST_MAIN(TestCourseController)

@@ -68,6 +68,8 @@ private slots:
     void pictureNames();
     void removeCourse();
     void removeMedia();
+    void missingMedia_data();
+    void missingMedia();
     void importNew();
     void importUpdateKeepsPathAndLast();
     void importRefused_data();
@@ -347,6 +349,60 @@ void TestCourseDoc::removeCourse()
     QCOMPARE(CourseFiles::removeCourse(folder, info, data), 1);
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(QFileInfo::exists(root.path()));
+}
+
+void TestCourseDoc::missingMedia_data()
+{
+    // Item a has a normal file of 4 bytes and a low one of 2; item b has no low variant.
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<QByteArray>("aNormal"); // what is on disk, "-" for no file
+    QTest::addColumn<QByteArray>("aLow");
+    QTest::addColumn<QByteArray>("bNormal");
+    QTest::addColumn<QString>("expected"); // "<item><n|l><size>" for each one to fetch
+    QTest::newRow("nothing there") << false << QByteArray("-") << QByteArray("-") << QByteArray("-") << "an4 bn3";
+    QTest::newRow("both complete") << false << QByteArray("aaaa") << QByteArray("-") << QByteArray("bbb") << "";
+    QTest::newRow("one unit short") << false << QByteArray("aaa") << QByteArray("-") << QByteArray("bbb") << "an4";
+    QTest::newRow("longer counts as complete") << false << QByteArray("aaaaa") << QByteArray("-") << QByteArray("bbbb")
+                                               << "";
+    QTest::newRow("vlow wants the low file") << true << QByteArray("aaaa") << QByteArray("-") << QByteArray("bbb")
+                                             << "al2";
+    QTest::newRow("vlow, low file complete") << true << QByteArray("-") << QByteArray("ll") << QByteArray("-")
+                                             << "bn3";
+    QTest::newRow("low file ignored without vlow") << false << QByteArray("-") << QByteArray("ll") << QByteArray("bbb")
+                                                   << "an4";
+}
+
+void TestCourseDoc::missingMedia()
+{
+    QFETCH(bool, vlow);
+    QFETCH(QByteArray, aNormal);
+    QFETCH(QByteArray, aLow);
+    QFETCH(QByteArray, bNormal);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const QByteArray a = Doc::idBytes(QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa"));
+    const QByteArray b = Doc::idBytes(QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb"));
+    if (aNormal != "-")
+        writeFile(Doc::mediaFilePath(folder.path(), a, false), aNormal);
+    if (aLow != "-")
+        writeFile(Doc::mediaFilePath(folder.path(), a, true), aLow);
+    if (bNormal != "-")
+        writeFile(Doc::mediaFilePath(folder.path(), b, false), bNormal);
+    // Beside them: an unlisted lesson, one of unknown size and a text page, never fetched.
+    const QJsonArray data = Doc::parseData(
+        R"([{"type":"seg","name":"S","stat":1},)"
+        R"({"type":"vid","_id":"aaaaaaaaaaaaaaaaaaaaaaaa","name":"A","stat":1,"cdn":[1,1],"size":[4,2]},)"
+        R"({"type":"txt","_id":"cccccccccccccccccccccccc","name":"T","stat":1},)"
+        R"({"type":"aud","_id":"dddddddddddddddddddddddd","name":"D","stat":0,"cdn":[1],"size":[9]},)"
+        R"({"type":"aud","_id":"eeeeeeeeeeeeeeeeeeeeeeee","name":"E","stat":1,"cdn":[1]},)"
+        R"({"type":"aud","_id":"bbbbbbbbbbbbbbbbbbbbbbbb","name":"B","stat":1,"cdn":[1],"size":[3]}])");
+    QStringList got;
+    for (const CourseFiles::Missing &m : CourseFiles::missingMedia(folder.path(), data, vlow)) {
+        QCOMPARE(m.name, m.id == a ? QStringLiteral("A") : QStringLiteral("B"));
+        got << QStringLiteral("%1%2%3").arg(m.id == a ? "a" : m.id == b ? "b" : "?").arg(m.low ? "l" : "n").arg(m.size);
+    }
+    QCOMPARE(got.join(QLatin1Char(' ')), expected);
+    QVERIFY(CourseFiles::missingMedia(QString(), data, vlow).isEmpty());
 }
 
 void TestCourseDoc::removeMedia()

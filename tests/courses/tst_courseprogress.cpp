@@ -271,7 +271,9 @@ void TestCourseProgress::continueWith_data()
     QTest::newRow("stopped after a lesson") << "ab" << 'b' << 2;
     QTest::newRow("done ones after it are passed over") << "bcz" << 'b' << 4;
     QTest::newRow("went back to an earlier one") << "abce" << 'a' << 3;
-    QTest::newRow("the rest is done") << "efgi" << 'e' << -1;
+    QTest::newRow("the rest is done: back to what was left out") << "efgi" << 'e' << 0;
+    QTest::newRow("the rest is done, the start too") << "abefgi" << 'g' << 2;
+    QTest::newRow("everything done") << "abczefgi" << 'e' << -1;
     QTest::newRow("no longer in the course") << "" << 'h' << -1;
 }
 

@@ -6,6 +6,7 @@
 #include "courses/IconTable.h"
 #include "courses/SCourses.h"
 #include "courses/WCourse.h"
+#include "store/LessonProgress.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/BButton.h"
@@ -65,6 +66,8 @@ private slots:
     void longTitle();
     void cardClicks();
     void menuRows();
+    void progress_data();
+    void progress();
     void showStorage_data();
     void showStorage();
     void changeStorage_data();
@@ -380,9 +383,13 @@ void TestSCourses::menuRows()
         keys << a->data().toString();
         texts << a->text();
     }
-    QCOMPARE(keys, (QStringList{"support", "show", "change", "files", "course"}));
-    QCOMPARE(texts, (QStringList{"Support Page", "Show Storage Location", "Change Storage Location", "Delete Files",
-                                 "Delete Course"}));
+    QCOMPARE(keys, (QStringList{"support", "show", "change", "whole", "files", "course"}));
+    QCOMPARE(texts, (QStringList{"Support Page", "Show Storage Location", "Change Storage Location",
+                                 "Download Whole Course", "Delete Files", "Delete Course"}));
+    menu->actions().at(3)->trigger();
+    QCOMPARE(host.wholeCourses.size(), 1);
+    QCOMPARE(host.wholeCourses.first().first, key('1'));
+    QCOMPARE(host.wholeCourses.first().second, key('c'));
     QList<QUrl> opened;
     setExternalOpener([&](const QUrl &url) {
         opened << url;
@@ -392,6 +399,59 @@ void TestSCourses::menuRows()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().toString(), page->cards().first()->supportAddress());
     delete menu;
+}
+
+void TestSCourses::progress_data()
+{
+    // Lessons A and B of 100 s, then a text page C. A record is "<item>:<ranges in 5 s
+    // units>[:ended]"; the last one is where the learner stopped.
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("percent");  // empty: no label
+    QTest::addColumn<QString>("continues"); // empty: no button
+    QTest::newRow("not begun") << QStringList() << "" << "";
+    QTest::newRow("half of the first") << QStringList{"a:0-10"} << "0% done" << "A";
+    QTest::newRow("first at 90 %") << QStringList{"a:0-9,9-18"} << "33% done" << "B";
+    QTest::newRow("first played to its end") << QStringList{"a:0-4:ended"} << "33% done" << "B";
+    QTest::newRow("back in the first") << QStringList{"b:0-20:ended", "a:0-2"} << "33% done" << "A";
+    QTest::newRow("text opened last") << QStringList{"a::ended", "c::ended"} << "66% done" << "B";
+    QTest::newRow("all done") << QStringList{"a::ended", "b:0-20", "c::ended"} << "100% done" << "";
+}
+
+void TestSCourses::progress()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QString, percent);
+    QFETCH(QString, continues);
+    QSqlQuery().exec(QStringLiteral("DELETE FROM watched"));
+    addRow(key('1'), QStringLiteral("Course"), QString(), 1, QString(),
+           R"([{"type":"vid","_id":"aaaaaaaaaaaaaaaaaaaaaaaa","name":"A","stat":1,"cdn":[1],"time":100000},)"
+           R"({"type":"vid","_id":"bbbbbbbbbbbbbbbbbbbbbbbb","name":"B","stat":1,"cdn":[1],"time":100000},)"
+           R"({"type":"txt","_id":"cccccccccccccccccccccccc","name":"C","stat":1}])");
+    qint64 at = 1000;
+    for (const QString &record : records) {
+        const QStringList parts = record.split(QLatin1Char(':'));
+        QVector<LessonProgress::Range> ranges;
+        for (const QString &range : parts.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ranges.append({qint16(range.section(QLatin1Char('-'), 0, 0).toInt()),
+                           qint16(range.section(QLatin1Char('-'), 1, 1).toInt())});
+        LessonProgress::record(key('1'), key('c'), Doc::idBytes(QString(24, parts.at(0).at(0))), ranges,
+                               parts.size() > 2, at++);
+    }
+    QVERIFY(page->Load());
+    WCourse *card = page->cards().first();
+    QCOMPARE(card->percentLabel() ? card->percentLabel()->text() : QString(), percent);
+    QCOMPARE(card->continueButton() != nullptr, !continues.isEmpty());
+    if (continues.isEmpty())
+        return;
+    QVERIFY(card->continueButton()->text().startsWith(QStringLiteral("Continue: ")));
+    QVERIFY(card->continueButton()->text().contains(continues));
+    page->show();
+    QTest::mouseClick(card->continueButton(), Qt::LeftButton);
+    // The button's own click: the card does not open the course at its start too.
+    QVERIFY(host.courses.isEmpty());
+    QCOMPARE(host.continued.size(), 1);
+    QCOMPARE(host.continued.first(),
+             (QList<QByteArray>{key('1'), key('c'), Doc::idBytes(QString(24, continues.at(0).toLower()))}));
 }
 
 void TestSCourses::showStorage_data()

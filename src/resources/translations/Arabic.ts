@@ -481,6 +481,18 @@
 <context>
     <name>WCourse</name>
     <message>
+        <source>Download Whole Course</source>
+        <translation>تنزيل الدورة كاملة</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>أُنجز %1٪</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>متابعة: %1</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>

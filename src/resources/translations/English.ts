@@ -469,6 +469,18 @@
 <context>
     <name>WCourse</name>
     <message>
+        <source>Download Whole Course</source>
+        <translation>Download Whole Course</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1% done</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>Continue: %1</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>

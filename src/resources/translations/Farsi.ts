@@ -466,6 +466,18 @@
 <context>
     <name>WCourse</name>
     <message>
+        <source>Download Whole Course</source>
+        <translation>دانلود کل دوره</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1٪ انجام شده</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>ادامه: %1</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>

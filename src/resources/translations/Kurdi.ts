@@ -469,6 +469,18 @@
 <context>
     <name>WCourse</name>
     <message>
+        <source>Download Whole Course</source>
+        <translation>داگرتنی هەموو خولەکە</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1٪ تەواوبووە</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>بەردەوامبوون: %1</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>هەڵوەشاندنەوە</translation>
     </message>
