@@ -859,9 +859,10 @@ void TestDownloadQueue::downloadNowOutsideTheWindow()
     QCOMPARE(local(a), sa);
     QCOMPARE(local(b), sb);
     QCOMPARE(sent(), (QVector<Sent>{{0, 0, 0}, {0, 0, 0}}));
-    // The queue is empty: the run is over, and the window rule holds again.
+    // The queue is empty: the run is over, and the window rule holds again. The worker drops
+    // its busy flag before its end reaches the page, which ends the run.
     QTRY_VERIFY(!page->worker()->busy);
-    QVERIFY(!page->runningNow());
+    QTRY_VERIFY(!page->runningNow());
     QCOMPARE(page->pauseButton()->isHidden(), from == -1);
     QVERIFY(!page->emptyNotice()->isHidden());
 
