@@ -10,6 +10,7 @@
 #include "store/ItemMetas.h"
 #include "widgets/Bidi.h"
 #include "widgets/LRich.h"
+#include "widgets/UiContext.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -57,6 +58,13 @@ QString WContent::descriptionMarkup(const QString &desc, bool withMark)
            + isolated(desc) + QStringLiteral("</div>");
 }
 
+// The state line reads like the time beside it, on the current row's highlight too.
+static QString stateStyle(bool current)
+{
+    const QString colour = current ? QStringLiteral("; color: ") + QLatin1String(Build::highlightTextColor) : QString();
+    return QStringLiteral("QLabel {font-size: 11px") + colour + QStringLiteral("}");
+}
+
 WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *segment, WExam *gate,
                    CourseHost *host, int shownSeconds, const QString &folder)
     : number(number)
@@ -85,7 +93,6 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     m_lock = new QLabel(header);
     m_lock->setObjectName(QStringLiteral("lock"));
     m_lock->setPixmap(iconTable().value(QStringLiteral("lock")));
-    m_lock->setContentsMargins(0, 0, 5, 0);
     m_lock->hide();
     row->addWidget(m_lock);
     // The number goes inside the isolate: "1. Welcome" reads as one title either way.
@@ -97,11 +104,6 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     m_title->setToolTip(plainToolTip(name));
     row->addWidget(m_title);
     row->addStretch();
-    m_state = new QLabel(header);
-    m_state->setObjectName(QStringLiteral("state"));
-    m_state->setContentsMargins(4, 3, 4, 0);
-    m_state->hide();
-    row->addWidget(m_state);
     if (shownSeconds != 0) {
         m_time = new QLabel(formatDuration(shownSeconds), header);
         m_time->setObjectName(QStringLiteral("time"));
@@ -112,6 +114,13 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     m_icon->setPixmap(iconTable().value(Doc::stringAt(element, "type")));
     row->addWidget(m_icon);
     column->addWidget(header);
+    // A line of its own under the title: a countdown in a narrow side bar stays readable.
+    m_state = new QLabel(this);
+    m_state->setObjectName(QStringLiteral("state"));
+    m_state->setContentsMargins(0, 2, 0, 0);
+    m_state->setStyleSheet(stateStyle(false));
+    m_state->hide();
+    column->addWidget(m_state);
 
     // Descriptions show only on the current row: their rich text is read when first needed.
     m_descText = desc;
@@ -164,15 +173,19 @@ void WContent::refreshMarks()
     // The gate row's own state is the one the page opens items by.
     const bool locked = gate && !gate->passed;
     m_lock->setVisible(locked);
+    // Apart from the title, on whichever side the title follows it.
+    const bool rtl = !UiContext::get().ltr;
+    m_lock->setContentsMargins(rtl ? 5 : 0, 0, rtl ? 0 : 5, 0);
     const ProgressBoard *board = ProgressBoard::get();
     const int index = board->indexOf(gate ? gate->itemId : QByteArray());
-    m_lock->setToolTip(locked && index >= 0 ? tr("Opens once %1 is passed.").arg(isolated(board->progress().order().at(index).name))
-                                            : QString());
+    const QString exam = index >= 0 ? isolated(board->progress().order().at(index).name) : QString();
+    m_lock->setToolTip(locked && index >= 0 ? tr("Opens once %1 is passed.").arg(exam) : QString());
 }
 
 void WContent::SetCurrent(bool on)
 {
     m_current = on;
+    m_state->setStyleSheet(stateStyle(on));
     if (on) {
         setStyleSheet(QStringLiteral("WContent {background: ") + QLatin1String(Build::highlightColor)
                       + QStringLiteral("} #name {font-weight: bold} #desc, #time, #name {color: ")

@@ -54,7 +54,7 @@ public:
     // until the row becomes current); nullptr for a blank description.
     LRich *descLabel();
     // The lock before the title while the row's gate is not passed, and the short state
-    // beside the time (an exam's result); hidden when they say nothing.
+    // under the title (an exam's result); hidden when they say nothing.
     QLabel *lockMark() const { return m_lock; }
     QLabel *stateLabel() const { return m_state; }
     bool isCurrent() const { return m_current; }

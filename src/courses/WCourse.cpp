@@ -7,6 +7,7 @@
 #include "courses/IconTable.h"
 #include "courses/SCourses.h"
 #include "platform/Log.h"
+#include "resources/BuildSettings.h"
 #include "store/CourseRows.h"
 #include "store/LessonProgress.h"
 #include "store/PassedExams.h"
@@ -88,9 +89,25 @@ void WCourse::addProgress(QVBoxLayout *column)
     const int next = progress.continueIndex(last.mid);
     if (next >= 0) {
         m_continueId = order.at(next).id;
-        m_continue = new QPushButton(tr("Continue: %1").arg(isolated(elideTitle(order.at(next).name, 1500))), this);
+        // The text stands in a label: a button's own text is laid out left to right whatever
+        // the interface's direction, and the title inside it keeps its own.
+        m_continue = new QPushButton(this);
         m_continue->setObjectName(QStringLiteral("continue"));
         m_continue->setCursor(Qt::PointingHandCursor);
+        m_continue->setStyleSheet(QStringLiteral("QPushButton {border-radius: 4px; background: ")
+                                  + QLatin1String(Build::accentColor) + QStringLiteral("} QLabel {color: #FFF}"));
+        auto *inside = new QHBoxLayout(m_continue);
+        inside->setContentsMargins(14, 4, 14, 6);
+        const QString title = isolated(elideTitle(order.at(next).name, 1500));
+        m_continueLabel = new QLabel(directionMark() + tr("Continue: %1").arg(title), m_continue);
+        m_continueLabel->setTextFormat(Qt::PlainText);
+        m_continueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(m_continueLabel);
+        // A button sizes itself by its own (empty) text: the label's size is what it needs.
+        m_continueLabel->ensurePolished();
+        const QMargins margins = inside->contentsMargins();
+        m_continue->setMinimumSize(m_continueLabel->sizeHint()
+                                   + QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
         m_continue->setToolTip(plainToolTip(order.at(next).name));
         const QPointer<WCourse> self(this);
         connect(m_continue, &QPushButton::clicked, this, [self] {

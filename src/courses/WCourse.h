@@ -33,6 +33,7 @@ public:
     // the button).
     QLabel *percentLabel() const { return m_percent; }
     QPushButton *continueButton() const { return m_continue; }
+    QLabel *continueLabel() const { return m_continueLabel; } // the button's text
     QByteArray continueId() const { return m_continueId; }
 
     // The menu's rows; the caller owns the menu. Actions carry the keys "support", "show",
@@ -58,5 +59,6 @@ private:
     CourseHost *m_host;
     QLabel *m_percent = nullptr;
     QPushButton *m_continue = nullptr;
+    QLabel *m_continueLabel = nullptr;
     QByteArray m_continueId;
 };

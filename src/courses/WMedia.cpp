@@ -68,8 +68,13 @@ WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam 
     m_done = new QLabel(QStringLiteral("\u2714"), this);
     m_done->setObjectName(QStringLiteral("done"));
     m_done->setToolTip(tr("Done"));
-    m_done->setStyleSheet(QStringLiteral("QLabel {color: ") + QLatin1String(Build::accentColor)
-                          + QStringLiteral("; font-size: 13px; font-weight: bold; margin-left: 5px; margin-right: 5px}"));
+    // Green, apart from the blue of the checked file, and white on it: it reads on a plain
+    // row and on the current row's highlight alike.
+    m_done->setStyleSheet(QStringLiteral("QLabel {background: #2E9E5B; color: #FFF; border-radius: 7px; font-size: 10px;"
+                                         " font-weight: bold}"));
+    m_done->setAlignment(Qt::AlignCenter);
+    m_done->setFixedSize(verifiedDisc, verifiedDisc);
+    m_done->setContentsMargins(0, 0, 0, 0);
     m_done->hide();
     m_downloaded = new QLabel(this);
     m_downloaded->setObjectName(QStringLiteral("downloaded"));
@@ -78,7 +83,8 @@ WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam 
     m_downloaded->setContentsMargins(4, 0, 0, 0);
     m_downloaded->hide();
     if (auto *row = qobject_cast<QHBoxLayout *>(iconLabel()->parentWidget()->layout())) {
-        row->insertWidget(row->indexOf(titleLabel()) + 1, m_done);
+        row->insertSpacing(row->indexOf(titleLabel()) + 1, 6);
+        row->insertWidget(row->indexOf(titleLabel()) + 2, m_done);
         row->insertWidget(row->indexOf(iconLabel()), m_downloaded);
         row->insertWidget(row->indexOf(iconLabel()), m_verified);
     }
@@ -94,9 +100,6 @@ WMedia::WMedia(int number, const QJsonObject &element, WSegment *segment, WExam 
 void WMedia::refreshMarks()
 {
     WContent::refreshMarks();
-    // Built before the marks (from the base's constructor): nothing to show yet.
-    if (!m_done)
-        return;
     const ProgressBoard *board = ProgressBoard::get();
     const int index = board->indexOf(itemId);
     m_done->setVisible(board->progress().done(index));
@@ -114,7 +117,8 @@ void WMedia::paintEvent(QPaintEvent *event)
         return;
     // Inside the row's side margins, along its bottom edge.
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
-    const QRect track(margins.left(), height() - lineHeight - 1, width() - margins.left() - margins.right(), lineHeight);
+    const QRect track(margins.left(), height() - lineHeight - 1, width() - margins.left() - margins.right(),
+                      lineHeight);
     const int filled = int(track.width() * std::min(1.0, m_share) + 0.5);
     QPainter painter(this);
     painter.fillRect(track, QColor(128, 128, 128, 90));

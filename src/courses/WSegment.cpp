@@ -35,6 +35,8 @@ WSegHead::WSegHead(const QString &name, WSegment *segment)
     countLabel = new QLabel(this);
     countLabel->setObjectName(QStringLiteral("count"));
     countLabel->setContentsMargins(4, 0, 6, 0);
+    countLabel->setStyleSheet(QStringLiteral("QLabel {font-size: 11px; color: ") + QLatin1String(Build::textColor)
+                              + QStringLiteral("}"));
     countLabel->hide();
     row->addWidget(countLabel);
     arrow = new QLabel(this);

@@ -443,8 +443,9 @@ void TestSCourses::progress()
     QCOMPARE(card->continueButton() != nullptr, !continues.isEmpty());
     if (continues.isEmpty())
         return;
-    QVERIFY(card->continueButton()->text().startsWith(QStringLiteral("Continue: ")));
-    QVERIFY(card->continueButton()->text().contains(continues));
+    // The title is isolated in the sentence, which reads in the interface's direction.
+    QCOMPARE(card->continueLabel()->text(),
+             QStringLiteral("\u200EContinue: \u2068%1\u2069").arg(continues));
     page->show();
     QTest::mouseClick(card->continueButton(), Qt::LeftButton);
     // The button's own click: the card does not open the course at its start too.
