@@ -856,6 +856,10 @@
         <source>Row Description %1 %2</source>
         <translation>%1، %2</translation>
     </message>
+    <message>
+        <source>Opens once %1 is passed.</source>
+        <translation>يُفتح بعد النجاح في %1.</translation>
+    </message>
 </context>
 <context>
     <name>WSegHead</name>
@@ -906,13 +910,6 @@
     <message>
         <source>Clear</source>
         <translation>مسح</translation>
-    </message>
-</context>
-<context>
-    <name>WContent</name>
-    <message>
-        <source>Opens once %1 is passed.</source>
-        <translation>يُفتح بعد النجاح في %1.</translation>
     </message>
 </context>
 <context>

@@ -844,6 +844,10 @@
         <source>Row Description %1 %2</source>
         <translation>%1, %2</translation>
     </message>
+    <message>
+        <source>Opens once %1 is passed.</source>
+        <translation>Opens once %1 is passed.</translation>
+    </message>
 </context>
 <context>
     <name>WSegHead</name>
@@ -894,13 +898,6 @@
     <message>
         <source>Clear</source>
         <translation>Clear</translation>
-    </message>
-</context>
-<context>
-    <name>WContent</name>
-    <message>
-        <source>Opens once %1 is passed.</source>
-        <translation>Opens once %1 is passed.</translation>
     </message>
 </context>
 <context>

@@ -841,6 +841,10 @@
         <source>Row Description %1 %2</source>
         <translation>%1، %2</translation>
     </message>
+    <message>
+        <source>Opens once %1 is passed.</source>
+        <translation>پس از قبولی در %1 باز می‌شود.</translation>
+    </message>
 </context>
 <context>
     <name>WSegHead</name>
@@ -891,13 +895,6 @@
     <message>
         <source>Clear</source>
         <translation>پاک کردن</translation>
-    </message>
-</context>
-<context>
-    <name>WContent</name>
-    <message>
-        <source>Opens once %1 is passed.</source>
-        <translation>پس از قبولی در %1 باز می‌شود.</translation>
     </message>
 </context>
 <context>
