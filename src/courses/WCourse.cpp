@@ -101,6 +101,8 @@ void WCourse::addProgress(QVBoxLayout *column)
         const QString title = isolated(elideTitle(order.at(next).name, 1500));
         m_continueLabel = new QLabel(directionMark() + tr("Continue: %1").arg(title), m_continue);
         m_continueLabel->setTextFormat(Qt::PlainText);
+        // A reader says the words without the marks they are shown with.
+        m_continue->setAccessibleName(Accessible::withoutMarks(m_continueLabel->text()));
         m_continueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(m_continueLabel);
         // A button sizes itself by its own (empty) text: the label's size is what it needs.

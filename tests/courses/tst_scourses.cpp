@@ -446,6 +446,7 @@ void TestSCourses::progress()
     // The title is isolated in the sentence, which reads in the interface's direction.
     QCOMPARE(card->continueLabel()->text(),
              QStringLiteral("\u200EContinue: \u2068%1\u2069").arg(continues));
+    QCOMPARE(card->continueButton()->accessibleName(), QStringLiteral("Continue: %1").arg(continues));
     page->show();
     QTest::mouseClick(card->continueButton(), Qt::LeftButton);
     // The button's own click: the card does not open the course at its start too.
