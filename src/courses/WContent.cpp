@@ -265,6 +265,12 @@ void WExam::refreshMarks()
     if (active)
         return;
     const ProgressBoard *board = ProgressBoard::get();
+    // Like the other marks, only for the course the board shows.
+    if (board->indexOf(itemId) < 0) {
+        stateLabel()->hide();
+        m_tick->stop();
+        return;
+    }
     QString state;
     qint64 left = 0;
     if (passed || board->progress().passed(board->indexOf(itemId))) {
