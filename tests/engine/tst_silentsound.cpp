@@ -77,10 +77,14 @@ void TestSilentSound::aPauseIsNotBanked()
     SilentSoundDevice sound;
     QVERIFY(sound.open(sound.defaultOutput(), f, 1600));
     const QByteArray full(sound.bufferSize(), '\0');
+    QElapsedTimer sinceFull;
+    sinceFull.start();
     QCOMPARE(sound.write(full.constData(), full.size()), qint64(full.size()));
-    QCOMPARE(sound.write(full.constData(), 1), qint64(0)); // full
+    // Full: it takes no more than what has played since (a byte every 62 us at this rate).
+    const qint64 more = sound.write(full.constData(), full.size());
+    QVERIFY2(more <= qint64(double(sinceFull.nsecsElapsed()) / 1e9 * 16000) + 2, qPrintable(QString::number(more)));
     QThread::msleep(400); // runs dry after a tenth, then waits
-    QCOMPARE(sound.bytesPlayed(), qint64(full.size()));
+    QCOMPARE(sound.bytesPlayed(), qint64(full.size()) + more);
     QCOMPARE(sound.bytesFree(), sound.bufferSize());
     // After the pause the clock starts again: a full buffer is full, not half played.
     QCOMPARE(sound.write(full.constData(), full.size()), qint64(full.size()));
