@@ -9,6 +9,7 @@
 #include "widgets/Accessible.h"
 #include "store/ItemMetas.h"
 #include "widgets/Bidi.h"
+#include "widgets/LElide.h"
 #include "widgets/LRich.h"
 #include "widgets/UiContext.h"
 
@@ -96,7 +97,7 @@ WContent::WContent(int kind, int number, const QJsonObject &element, WSegment *s
     m_lock->hide();
     row->addWidget(m_lock);
     // The number goes inside the isolate: "1. Welcome" reads as one title either way.
-    m_title = new QLabel(directionMark() + isolated(elideTitle(QString::number(number) + QStringLiteral(". ") + name)),
+    m_title = new LElide(directionMark() + isolated(elideTitle(QString::number(number) + QStringLiteral(". ") + name)),
                          header);
     m_title->setObjectName(QStringLiteral("name"));
     // A title is shown as written, even when it looks like markup.

@@ -14,6 +14,7 @@
 #include "store/Settings.h"
 #include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
+#include "widgets/LElide.h"
 #include "widgets/LRich.h"
 #include "widgets/WDialog.h"
 
@@ -53,7 +54,7 @@ WCourse::WCourse(CourseHost *host, const QByteArray &lid, const QByteArray &cid,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    nameLabel = new QLabel(directionMark() + isolated(elideTitle(name)), this);
+    nameLabel = new LElide(directionMark() + isolated(elideTitle(name)), this);
     nameLabel->setObjectName(QStringLiteral("name"));
     // A title is shown as written, even when it looks like markup.
     nameLabel->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "resources/BuildSettings.h"
 #include "widgets/Accessible.h"
 #include "widgets/Bidi.h"
+#include "widgets/LElide.h"
 #include "widgets/LRich.h"
 
 #include <QGraphicsOpacityEffect>
@@ -25,7 +26,7 @@ WSegHead::WSegHead(const QString &name, WSegment *segment)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(15, 15, 15, 0);
     row->setSpacing(0);
-    nameLabel = new QLabel(isolated(elideTitle(name)), this);
+    nameLabel = new LElide(isolated(elideTitle(name)), this);
     nameLabel->setObjectName(QStringLiteral("name"));
     // A title is shown as written, even when it looks like markup.
     nameLabel->setTextFormat(Qt::PlainText);

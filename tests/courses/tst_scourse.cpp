@@ -10,6 +10,7 @@
 #include "courses/WMedia.h"
 #include "courses/WSegment.h"
 #include "store/Settings.h"
+#include "widgets/LElide.h"
 #include "widgets/WDialog.h"
 
 #include <QAccessible>
@@ -100,6 +101,8 @@ private slots:
     void englishNamesInFarsi();
     void namesAsShown_data();
     void namesAsShown();
+    void longTitlesFit_data();
+    void longTitlesFit();
 
 private:
     FakeHost host;
@@ -254,6 +257,71 @@ void TestSCourse::namesAsShown()
         QVERIFY(face);
         QCOMPARE(face->text(QAccessible::Name), spoken);
     }
+}
+
+void TestSCourse::longTitlesFit_data()
+{
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("left to right") << true;
+    QTest::newRow("right to left") << false;
+}
+
+// A title of wide letters is cut for the average letter, so it can still be wider than the
+// side bar: it gives way, ends in an ellipsis, and the row's time and icon and the segment's
+// arrow stay on the page.
+void TestSCourse::longTitlesFit()
+{
+    QFETCH(bool, ltr);
+    Settings::get().ltr = ltr;
+    page->setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    const QString wide = QStringLiteral("MMMMM WWWWW MMMMM WWWWW MMMMM WWWWW MMMMM WWWWW MMMMM WWWWW");
+    load(QStringLiteral("[{\"type\":\"seg\",\"stat\":1,\"name\":\"%1\"},"
+                        "{\"type\":\"vid\",\"stat\":1,\"_id\":\"01\",\"name\":\"%1\",\"time\":330000,\"cdn\":[1]}]")
+             .arg(wide).toUtf8().constData());
+    std::unique_ptr<WCourse> card = std::make_unique<WCourse>(
+        &host, QByteArray(12, 'a'), QByteArray(12, 'b'), folder.path(), QStringLiteral("{\"name\":\"%1\"}").arg(wide).toUtf8());
+    Settings::get().ltr = true;
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    WSegment *segment = page->segments().first();
+    QTest::mouseClick(segment->head, Qt::LeftButton);
+    QCOMPARE(page->rows().size(), 1);
+    WContent *row = page->rows().first();
+    QTRY_VERIFY(row->isVisible());
+    QCoreApplication::processEvents();
+
+    const QRect pageRect = page->rect();
+    auto onPage = [&](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    for (QWidget *w : std::initializer_list<QWidget *>{row->timeLabel(), row->iconLabel(), segment->head->arrow})
+        QVERIFY2(pageRect.contains(onPage(w)), qPrintable(QStringLiteral("%1 at %2 outside the page's %3")
+                                                              .arg(w->objectName())
+                                                              .arg(onPage(w).right())
+                                                              .arg(pageRect.right())));
+    for (QLabel *label : std::initializer_list<QLabel *>{row->titleLabel(), segment->head->nameLabel}) {
+        auto *title = qobject_cast<LElide *>(label);
+        QVERIFY(title);
+        // The whole title stays the label's text, for readers and search.
+        QVERIFY(title->text().contains(QStringLiteral("MMMMM WWWWW MMMMM")));
+        QVERIFY2(title->shownText().contains(QChar(0x2026)), qPrintable(title->shownText()));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->contentsRect().width());
+        QVERIFY(!title->geometry().intersects(title == row->titleLabel() ? row->timeLabel()->geometry()
+                                                                         : segment->head->arrow->geometry()));
+    }
+
+    // A card in a narrow list keeps the list's width.
+    QWidget list;
+    auto *column = new QVBoxLayout(&list);
+    column->addWidget(card.get());
+    list.resize(300, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.width(), 300);
+    QVERIFY(card->width() <= 300);
+    auto *cardTitle = qobject_cast<LElide *>(card->nameLabel);
+    QVERIFY(cardTitle);
+    QVERIFY2(cardTitle->shownText().contains(QChar(0x2026)), qPrintable(cardTitle->shownText()));
+    column->removeWidget(card.get());
+    card->setParent(nullptr);
 }
 
 void TestSCourse::placement()
