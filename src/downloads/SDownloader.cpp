@@ -47,7 +47,23 @@ double SDownloader::fraction() const
     return m_size > 0 ? double(m_file->pos()) / double(m_size) : 1.0;
 }
 
-void SDownloader::start(int id, const QString &urlPattern, const QString &path, qint64 size,
+void SDownloader::setOrder(const Order &order)
+{
+    std::lock_guard<std::mutex> lock(m_orderMutex);
+    m_order = order;
+}
+
+void SDownloader::start()
+{
+    Order order;
+    {
+        std::lock_guard<std::mutex> lock(m_orderMutex);
+        std::swap(order, m_order);
+    }
+    begin(order.id, order.urlPattern, order.path, order.size, order.sha);
+}
+
+void SDownloader::begin(int id, const QString &urlPattern, const QString &path, qint64 size,
                         const QByteArray &sha)
 {
     m_error = QueueError::Interrupted;

@@ -3,11 +3,13 @@
 // controller (SDownloads, user-interface thread) posts start() and stop() into that loop
 // and receives progress() and finished() as queued signals.
 //
-// Two atomic flags are the only state both threads touch:
+// Two atomic flags and the order are the only state both threads touch:
 //   busy    - set by the controller before it posts start(), cleared here once the file
 //             is closed and the final report has been sent;
 //   running - set by the controller with busy; cleared by the controller to stop the
-//             download (also while this thread waits between retries, which polls it).
+//             download (also while this thread waits between retries, which polls it);
+//   order   - what start() is to download, handed over under its own lock (a queued
+//             call's arguments cross on Qt's event queue, which ThreadSanitizer cannot see).
 // Everything else below belongs to the worker's thread.
 #pragma once
 
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QFile;
 class QNetworkAccessManager;
@@ -56,15 +59,26 @@ public:
     std::atomic<bool> busy{false};
     std::atomic<bool> running{false};
 
+    // One download: entry `id` into `path`, complete at `size` bytes, from the address
+    // pattern of requestUrl(). With `sha` (32 bytes) the file is checked when it becomes
+    // complete: a mismatch empties it and fetches it once more, a second one fails the
+    // entry with QueueError::Unverified and leaves the file empty.
+    struct Order {
+        int id = -1;
+        QString urlPattern;
+        QString path;
+        qint64 size = 0;
+        QByteArray sha;
+    };
+    // Controller's thread, with busy and running set: the download that the next start()
+    // carries out. The controller hands over one order per start().
+    void setOrder(const Order &order);
+
 public slots:
     // Worker thread. Creates the web client; posted once, right after the thread starts.
     void setup();
-    // Worker thread. Begins the download of entry `id` into `path` (complete at `size`
-    // bytes) from the address pattern of requestUrl(). With `sha` (32 bytes) the file is
-    // checked when it becomes complete: a mismatch empties it and fetches it once more, a
-    // second one fails the entry with QueueError::Unverified and leaves the file empty.
-    void start(int id, const QString &urlPattern, const QString &path, qint64 size,
-               const QByteArray &sha = QByteArray());
+    // Worker thread. Begins the download that setOrder() handed over.
+    void start();
     // Worker thread. Aborts the request in flight, if any; its end step reports the stop.
     void stop();
     // Worker thread. Aborts what is in flight and frees the web client; the last call
@@ -80,6 +94,7 @@ signals:
     void finished();
 
 private:
+    void begin(int id, const QString &urlPattern, const QString &path, qint64 size, const QByteArray &sha);
     void request(int server, int attempt);
     void onData();
     void onEnd(int server, int attempt);
@@ -100,6 +115,10 @@ private:
     bool m_refetched = false;               // started over once after a mismatch
     int m_error = QueueError::Interrupted;  // result of the current download
     int m_id = -1;                          // entry the reports are about
+
+    // The controller's order, from setOrder() to start().
+    std::mutex m_orderMutex;
+    Order m_order;
 
     // Written before the thread starts, read-only afterwards.
     int m_retrySteps = retrySteps;

@@ -101,12 +101,19 @@ SDownloads::SDownloads(QWidget *parent, SDownloader *worker)
         m_empty->hide();
     updateButtons();
 
+    // Calls into the worker are posted by name: Qt then makes and frees the queued call
+    // itself, and the data of a start crosses under the worker's order lock.
     m_thread.setObjectName(QStringLiteral("SDownloader"));
     m_worker->moveToThread(&m_thread);
     connect(m_worker, &SDownloader::progress, this, &SDownloads::Progress, Qt::QueuedConnection);
     connect(m_worker, &SDownloader::finished, this, &SDownloads::Finished, Qt::QueuedConnection);
+    // The thread's last act, on the thread itself: with the destructor's lock after wait(),
+    // everything the worker did is ordered before it is freed, in a way ThreadSanitizer can
+    // see (QThread::wait it cannot).
+    connect(&m_thread, &QThread::finished, &m_thread, [this] { std::lock_guard<std::mutex> lock(m_endMutex); },
+            Qt::DirectConnection);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, &SDownloader::setup, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, "setup", Qt::QueuedConnection);
 }
 
 SDownloads::~SDownloads()
@@ -116,9 +123,10 @@ SDownloads::~SDownloads()
     // Stop, quit, wait, delete. The shutdown runs on the worker's thread, where its web
     // client and file live; it returns within one retry step at most.
     m_worker->running = false;
-    QMetaObject::invokeMethod(m_worker, &SDownloader::shutdown, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, "shutdown", Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+    { std::lock_guard<std::mutex> ended(m_endMutex); } // see the constructor
     delete m_worker;
 }
 
@@ -244,15 +252,11 @@ void SDownloads::Next()
                                 + Build::downloadHostPattern().replace(QLatin1String("%1"), QLatin1String("%2"))
                                 + remoteMediaBase(row->lid, row->cid) + file;
         const QString path = QDir(folder).filePath(file);
-        const int id = row->id;
-        const qint64 size = row->size;
         m_inFlight = true;
         m_worker->busy = true;
         m_worker->running = true;
-        SDownloader *worker = m_worker;
-        QMetaObject::invokeMethod(
-            m_worker, [worker, id, pattern, path, size, sha] { worker->start(id, pattern, path, size, sha); },
-            Qt::QueuedConnection);
+        m_worker->setOrder({row->id, pattern, path, row->size, sha});
+        QMetaObject::invokeMethod(m_worker, "start", Qt::QueuedConnection);
         row->Busy();
         return;
     }
@@ -335,7 +339,7 @@ void SDownloads::Finished()
 void SDownloads::stopWorker()
 {
     m_worker->running = false;
-    QMetaObject::invokeMethod(m_worker, &SDownloader::stop, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, "stop", Qt::QueuedConnection);
 }
 
 void SDownloads::Window(int from, int till)

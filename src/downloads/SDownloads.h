@@ -21,6 +21,7 @@
 #include <QVector>
 
 #include <functional>
+#include <mutex>
 
 #include "widgets/WPane.h"
 
@@ -144,7 +145,9 @@ private:
     bool m_inFlight = false;
 
     QThread m_thread;
-    SDownloader *m_worker; // lives on m_thread; shares only its busy and running flags
+    SDownloader *m_worker; // lives on m_thread; shares only its flags and its order
+    // Taken by the worker's thread as it ends and by the destructor after waiting for it.
+    std::mutex m_endMutex;
 
     BButton *m_reset;
     BButton *m_pauseButton;
