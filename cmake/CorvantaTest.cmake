@@ -24,11 +24,18 @@ function(corvanta_add_test name)
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
                     "ASAN_OPTIONS=${asan}")
   elseif(CORVANTA_SANITIZE STREQUAL "thread")
-    list(APPEND env "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    # Qt, FFmpeg and the desktop libraries are not built with ThreadSanitizer: their own
+    # locks (Qt's futex mutexes, its event queue) are invisible to it, so the copies and
+    # frees they make inside those libraries are left out (ignore_noninstrumented_modules).
+    # A race is looked for wherever one side is our code; tests/tsan.supp says what else.
+    list(APPEND env "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
   endif()
   list(APPEND env ${T_ENV})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  # The folder under tests/ is the test's label: scripts/test.sh picks the thread build's
+  # tests by it (ctest -L).
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS "${folder}")
 endfunction()

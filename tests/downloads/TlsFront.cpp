@@ -73,7 +73,7 @@ private:
     void serve(qintptr fd, bool tls)
     {
         {
-            QMutexLocker lock(&owner.mutex);
+            std::lock_guard<std::mutex> lock(owner.mutex);
             owner.log.append(tls);
         }
         auto *down = new QSslSocket(this);
@@ -95,7 +95,7 @@ private:
             down->deleteLater();
         });
         connect(down, &QSslSocket::encrypted, this, [this] {
-            QMutexLocker lock(&owner.mutex);
+            std::lock_guard<std::mutex> lock(owner.mutex);
             ++owner.done;
         });
         // A client that rejects the certificate just closes; the front closes too.
@@ -122,9 +122,10 @@ TlsFront::~TlsFront()
 {
     if (!thread)
         return;
-    QMetaObject::invokeMethod(worker, [this] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
+    // The thread shut the worker down as its last act under this lock (see start()).
+    { std::lock_guard<std::mutex> ended(mutex); }
     delete worker;
     delete thread;
 }
@@ -163,26 +164,39 @@ bool TlsFront::start(quint16 innerPort, const QString &certPath, const QString &
     thread->setObjectName(QStringLiteral("TlsFront"));
     worker = new TlsFrontWorker(*this, innerPort, cert, key);
     worker->moveToThread(thread);
+    // The thread opens the port as it starts and shuts the worker down as it ends; both
+    // hand over under the lock, which ThreadSanitizer sees (Qt's blocking calls it cannot).
+    QObject::connect(thread, &QThread::started, worker, [this] {
+        const quint16 opened = worker->listen();
+        std::lock_guard<std::mutex> lock(mutex);
+        port = opened;
+        listening = true;
+        ready.notify_all();
+    }, Qt::DirectConnection);
+    QObject::connect(thread, &QThread::finished, worker, [this] {
+        worker->shutdown();
+        std::lock_guard<std::mutex> lock(mutex);
+    }, Qt::DirectConnection);
     thread->start();
-    quint16 opened = 0;
-    QMetaObject::invokeMethod(worker, [this, &opened] { opened = worker->listen(); }, Qt::BlockingQueuedConnection);
-    port = opened;
+    std::unique_lock<std::mutex> lock(mutex);
+    ready.wait(lock, [this] { return listening; });
     return port != 0;
 }
 
 QString TlsFront::hostPattern() const
 {
+    std::lock_guard<std::mutex> lock(mutex);
     return QStringLiteral("127.0.1.%1:") + QString::number(port);
 }
 
 QVector<bool> TlsFront::connections() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return log;
 }
 
 int TlsFront::handshakes() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return done;
 }

@@ -5,9 +5,11 @@
 // to be answered there. Runs on a thread of its own; safe to query from any thread.
 #pragma once
 
-#include <QMutex>
 #include <QString>
 #include <QVector>
+
+#include <condition_variable>
+#include <mutex>
 
 class QThread;
 class TlsFrontWorker;
@@ -35,8 +37,10 @@ private:
     friend class TlsFrontWorker;
     QThread *thread = nullptr;
     TlsFrontWorker *worker = nullptr;
+    mutable std::mutex mutex; // guards the four below
+    std::condition_variable ready;
     quint16 port = 0;
-    mutable QMutex mutex; // guards the two below
+    bool listening = false;
     QVector<bool> log;
     int done = 0;
 };
