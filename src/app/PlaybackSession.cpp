@@ -80,8 +80,10 @@ PlaybackSession::PlaybackSession(QWidget *window, WMain *media, SDownloads *down
 
 PlaybackSession::~PlaybackSession()
 {
-    // The decoder's threads end before the widgets that receive their reports.
+    // The decoder's threads end before the widgets that receive their reports; the
+    // pictures it sent that the media area has not taken yet are freed.
     m_decoder.reset();
+    m_media->closeAndDrain();
 }
 
 void PlaybackSession::connectControls()

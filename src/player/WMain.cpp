@@ -309,6 +309,12 @@ void WMain::onLoading(double progress, const QString &text)
         m_load->setProgress(progress, text);
 }
 
+void WMain::closeAndDrain()
+{
+    m_closing = true;
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void WMain::onPaint(AVFrame *frame)
 {
     if (m_closing || !m_surface) {

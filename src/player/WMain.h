@@ -44,6 +44,10 @@ public:
 
     // From then on paints are freed unseen and loading reports dropped.
     void setClosing(bool closing) { m_closing = closing; }
+    // Once the decoder's threads have ended: closes and takes the reports still queued for
+    // this area, so the pictures among them are freed rather than dropped with the queue
+    // when the area is destroyed. Only the decoder posts to the media area.
+    void closeAndDrain();
 
     // Surface rectangle for a video of vw x vh in a w x h area, aspect kept, centred.
     static QRect fitRect(int w, int h, int vw, int vh);

@@ -9,6 +9,7 @@
 #include "common/TestDownloadServer.h"
 #include "engine/Decoder.h"
 #include "engine/MVideo.h"
+#include "engine/Player.h"
 #include "engine/audio/CaptureSoundDevice.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
@@ -60,7 +61,13 @@ struct Rig {
         QObject::connect(&decoder, &Decoder::Error, &main, [this](int code) { errors << code; });
         decoder.setSize(main.size() * main.devicePixelRatioF());
     }
-    ~Rig() { decoder.stop(true); }
+    ~Rig()
+    {
+        // As the window does: the threads end, then the pictures still queued are freed.
+        decoder.stop(true);
+        decoder.player().waitForRun();
+        main.closeAndDrain();
+    }
 
     QString folder() const { return dir.filePath(QStringLiteral("local")); }
     QString file() const { return folder() + QLatin1Char('/') + item.fileName(false); }
