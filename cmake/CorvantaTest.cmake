@@ -1,8 +1,11 @@
-# corvanta_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [DISPLAY] [ENV K=V ...] [TIMEOUT s])
+# corvanta_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [DISPLAY] [ENV K=V ...] [TIMEOUT s]
+#                   [PEAK_MEMORY])
 # One QtTest executable, one ctest entry. Widget tests run offscreen unless DISPLAY is
 # given, in which case they use the X server that scripts/test.sh started (Xvfb + Mesa).
+# PEAK_MEMORY: the test bounds the process's peak memory, so under AddressSanitizer freed
+# blocks are recycled soon instead of piling up in its quarantine (256 MiB by default).
 function(corvanta_add_test name)
-  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;PEAK_MEMORY" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt5::Test)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -20,6 +23,9 @@ function(corvanta_add_test name)
     if(T_DISPLAY)
       # Mesa's driver is unloaded before exit; only a full unwind names it for the suppressions.
       string(APPEND asan :fast_unwind_on_malloc=0)
+    endif()
+    if(T_PEAK_MEMORY)
+      string(APPEND asan :quarantine_size_mb=16)
     endif()
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
                     "ASAN_OPTIONS=${asan}")
