@@ -4,6 +4,27 @@
 # given, in which case they use the X server that scripts/test.sh started (Xvfb + Mesa).
 # PEAK_MEMORY: the test bounds the process's peak memory, so under AddressSanitizer freed
 # blocks are recycled soon instead of piling up in its quarantine (256 MiB by default).
+#
+# The sanitizers' settings, for the tests and for the programs of this build that run while it
+# builds (prefix such a command with ${CORVANTA_BUILD_TOOL_ENV}): LeakSanitizer knows the
+# third-party leaks of tests/lsan.supp; ThreadSanitizer leaves out what Qt, FFmpeg and the
+# desktop libraries copy and free inside themselves, since they are not built with it and
+# their own locks (Qt's futex mutexes, its event queue) are invisible to it; their pthread
+# locks still count. A race is looked for wherever one side is our code; tests/tsan.supp
+# says what else is left out.
+set(CORVANTA_SANITIZER_ENV)
+if(CORVANTA_SANITIZE STREQUAL "address")
+  set(CORVANTA_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+                             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+elseif(CORVANTA_SANITIZE STREQUAL "thread")
+  set(CORVANTA_SANITIZER_ENV
+      "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+endif()
+set(CORVANTA_BUILD_TOOL_ENV)
+if(CORVANTA_SANITIZER_ENV)
+  set(CORVANTA_BUILD_TOOL_ENV ${CMAKE_COMMAND} -E env ${CORVANTA_SANITIZER_ENV})
+endif()
+
 function(corvanta_add_test name)
   cmake_parse_arguments(T "DISPLAY;PEAK_MEMORY" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -18,6 +39,7 @@ function(corvanta_add_test name)
   else()
     list(APPEND env QT_QPA_PLATFORM=xcb)
   endif()
+  set(sanitizer_env ${CORVANTA_SANITIZER_ENV})
   if(CORVANTA_SANITIZE STREQUAL "address")
     set(asan detect_leaks=1:abort_on_error=0)
     if(T_DISPLAY)
@@ -27,21 +49,15 @@ function(corvanta_add_test name)
     if(T_PEAK_MEMORY)
       string(APPEND asan :quarantine_size_mb=16)
     endif()
-    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-                    "ASAN_OPTIONS=${asan}")
-  elseif(CORVANTA_SANITIZE STREQUAL "thread")
-    # Qt, FFmpeg and the desktop libraries are not built with ThreadSanitizer: their own
-    # locks (Qt's futex mutexes, its event queue) are invisible to it, so the copies and
-    # frees they make inside those libraries are left out (ignore_noninstrumented_modules).
-    # A race is looked for wherever one side is our code; tests/tsan.supp says what else.
-    list(APPEND env "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    list(FILTER sanitizer_env EXCLUDE REGEX "^ASAN_OPTIONS=")
+    list(APPEND sanitizer_env "ASAN_OPTIONS=${asan}")
   endif()
+  list(APPEND env ${sanitizer_env})
   list(APPEND env ${T_ENV})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  # The folder under tests/ is the test's label: scripts/test.sh picks the thread build's
-  # tests by it (ctest -L).
+  # The folder under tests/ is the test's label (ctest -L engine).
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS "${folder}")
 endfunction()

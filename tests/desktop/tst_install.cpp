@@ -135,8 +135,12 @@ void TestInstall::programs()
     // No path of this build in the program: not in its debug information, not as a search path.
     const QByteArray bytes = readFile(program);
     QVERIFY(bytes.size() > 100000);
+#ifndef CORVANTA_SANITIZED
+    // A sanitizer build keeps its source files' paths for its reports (UBSan's source
+    // locations); it is never shipped, and the plain build checks the shipped programs.
     QVERIFY2(!bytes.contains(CORVANTA_SOURCE_DIR), "the source tree's path is compiled in");
     QVERIFY2(!bytes.contains(CORVANTA_BINARY_DIR), "the build tree's path is compiled in");
+#endif
 
     // Its manual page renders without a warning and names exactly the options --help names.
     const QString page = share(QStringLiteral("man/man1/%1.1.gz").arg(name));
@@ -289,6 +293,10 @@ void TestInstall::startsFromPrefix()
     env.insert(QStringLiteral("CORVANTA_DOWNLOAD_HOSTS"), QStringLiteral("127.0.0.%1:9"));
     const QString probe = user.filePath(QStringLiteral("probe.jsonl"));
     env.insert(QStringLiteral("CORVANTA_UI_PROBE"), probe);
+    // A sanitizer build's settings, as the suite runs it (cmake/CorvantaTest.cmake).
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "GALLIUM_DRIVER"})
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
 
     const Run player = run(m_prefix + QStringLiteral("/bin/corvanta"), {}, QByteArray(), env, 90000);
     QVERIFY2(player.status == 0, player.err.constData());
