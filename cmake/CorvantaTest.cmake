@@ -11,11 +11,13 @@
 # desktop libraries copy and free inside themselves, since they are not built with it and
 # their own locks (Qt's futex mutexes, its event queue) are invisible to it; their pthread
 # locks still count. A race is looked for wherever one side is our code; tests/tsan.supp
-# says what else is left out.
+# says what else is left out. Under AddressSanitizer Mesa draws with softpipe rather than
+# llvmpipe: llvmpipe's shaders are LLVM JIT code, whose allocations have no module to name
+# them by, and registering that code with the unwinder deadlocks a full unwind.
 set(CORVANTA_SANITIZER_ENV)
 if(CORVANTA_SANITIZE STREQUAL "address")
   set(CORVANTA_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-                             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+                             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" GALLIUM_DRIVER=softpipe)
 elseif(CORVANTA_SANITIZE STREQUAL "thread")
   set(CORVANTA_SANITIZER_ENV
       "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
