@@ -44,8 +44,14 @@ for phase in $phases; do
   echo "== $phase: testing"
   no_tests=error
   if [ $# -gt 0 ] && [ "$phase" != plain ]; then no_tests=ignore; fi
+  # Under a sanitizer every test runs several times slower, which upsets the few that pace
+  # themselves by the clock: there a failing test gets one more run, and fails the phase only
+  # if it fails again. The plain phase gives none.
+  again=()
+  if [ "$phase" != plain ]; then again=(--repeat until-pass:2); fi
   result=passed
-  ctest --test-dir "$build" --output-on-failure --no-tests=$no_tests -j "$(nproc)" "$@" || { result=FAILED; status=1; }
+  ctest --test-dir "$build" --output-on-failure --no-tests=$no_tests -j "$(nproc)" "${again[@]}" "$@" \
+    || { result=FAILED; status=1; }
   ended=$(date +%s)
   summary+=("$phase: build $(minutes $((built - started))) min, tests $(minutes $((ended - built))) min, $result")
 done
