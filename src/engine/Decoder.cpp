@@ -325,16 +325,7 @@ void Decoder::openContainer(MediaSource &source)
         fail(ErrorKind::ContainerOpen, r);
     }
     PlaybackStats::step(statsRecord, "container_opened");
-    // The container's header already names every parameter of its streams; the probe
-    // would decode the first picture only to learn the decoder's delay, which playing
-    // does not use, and the opening would wait for it twice.
-    std::vector<AVDictionary *> probeOptions(formatContext->nb_streams, nullptr);
-    for (unsigned i = 0; i < formatContext->nb_streams; ++i)
-        if (formatContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            av_dict_set(&probeOptions[i], "skip_frame", "all", 0);
-    r = avformat_find_stream_info(formatContext, probeOptions.empty() ? nullptr : probeOptions.data());
-    for (AVDictionary *&o : probeOptions)
-        av_dict_free(&o);
+    r = probeStreams(formatContext);
     if (r < 0) {
         source.rethrow();
         fail(ErrorKind::StreamInfo, r);
@@ -346,6 +337,21 @@ void Decoder::openContainer(MediaSource &source)
     videoFrame = av_frame_alloc();
     if (!packet || !audioFrame || !videoFrame)
         fail(ErrorKind::ContainerAlloc);
+}
+
+int Decoder::probeStreams(AVFormatContext *context)
+{
+    // The container's header already names every parameter of its streams; the probe
+    // would decode the first picture only to learn the decoder's delay, which playing
+    // does not use, and the opening would wait for it twice.
+    std::vector<AVDictionary *> options(context->nb_streams, nullptr);
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            av_dict_set(&options[i], "skip_frame", "all", 0);
+    const int r = avformat_find_stream_info(context, options.empty() ? nullptr : options.data());
+    for (AVDictionary *&o : options)
+        av_dict_free(&o);
+    return r;
 }
 
 void Decoder::setUpAudio(AVStream *stream)

@@ -129,6 +129,9 @@ public:
     // video (the raster surface enlarges); 0 keeps the video's own size.
     static QSize scaleBox(QSize target, QSize video);
     static bool scalesDown(QSize target, QSize video);
+    // What an opening learns of its streams beyond the container's header (the library's
+    // stream probe, which decodes no picture); 0 or a negative library error code.
+    static int probeStreams(AVFormatContext *context);
 
 signals:
     void Started(MediaItem *item, int width, int height);
