@@ -3,9 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QUrl>
 
 constexpr char Mpris::serviceName[];
 constexpr char Mpris::objectPath[];
+constexpr char Mpris::trackPrefix[];
 
 Mpris::Mpris(const QString &identity, QObject *parent)
     : Mpris(identity, QDBusConnection::sessionBus(), parent)
@@ -18,7 +20,7 @@ Mpris::Mpris(const QString &identity, const QDBusConnection &bus, QObject *paren
     , m_identity(identity)
 {
     new MprisRoot(this);
-    new MprisPlayer(this);
+    m_player = new MprisPlayer(this);
     if (!m_bus.isConnected())
         return;
     if (!m_bus.registerObject(QLatin1String(objectPath), this))
@@ -61,18 +63,97 @@ void Mpris::setStatus(Status status)
 
 void Mpris::setTrack(const QString &title, qint64 lengthMs, const QString &hexId)
 {
-    QVariantMap metadata;
-    if (!title.isEmpty()) {
-        metadata.insert(QStringLiteral("mpris:trackid"),
-                        QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/corvanta/item/") + hexId)));
-        metadata.insert(QStringLiteral("xesam:title"), title);
-        // Microseconds.
-        metadata.insert(QStringLiteral("mpris:length"), qint64(lengthMs) * 1000);
-    }
-    if (metadata == m_metadata)
+    Track track;
+    track.title = title;
+    track.lengthMs = lengthMs;
+    track.hexId = hexId;
+    setTrack(track);
+}
+
+void Mpris::setTrack(const Track &track)
+{
+    // Maps holding an object path never compare equal: the tracks are compared instead.
+    const Track shown = track.title.isEmpty() ? Track() : track;
+    if (shown == m_track)
         return;
+    m_track = shown;
+    QVariantMap metadata;
+    QString path;
+    qint64 length = 0;
+    if (!track.title.isEmpty()) {
+        path = QLatin1String(trackPrefix) + track.hexId;
+        length = track.lengthMs * 1000; // microseconds
+        metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(path)));
+        metadata.insert(QStringLiteral("xesam:title"), track.title);
+        metadata.insert(QStringLiteral("mpris:length"), length);
+        if (!track.album.isEmpty())
+            metadata.insert(QStringLiteral("xesam:album"), track.album);
+        if (track.number > 0)
+            metadata.insert(QStringLiteral("xesam:trackNumber"), track.number);
+        if (!track.artPath.isEmpty())
+            metadata.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(track.artPath).toString(QUrl::FullyEncoded));
+    }
+    m_trackPath = path;
+    m_lengthUs = length;
     m_metadata = metadata;
+    m_positionUs = 0;
     changed(QStringLiteral("Metadata"), m_metadata);
+}
+
+void Mpris::seeked(qint64 us)
+{
+    m_positionUs = us;
+    if (m_registered)
+        emit m_player->Seeked(us);
+}
+
+void Mpris::setRate(double rate)
+{
+    if (qFuzzyCompare(rate, m_rate))
+        return;
+    m_rate = rate;
+    changed(QStringLiteral("Rate"), m_rate);
+}
+
+void Mpris::setRateRange(double minimum, double maximum)
+{
+    if (!qFuzzyCompare(minimum, m_minimumRate)) {
+        m_minimumRate = minimum;
+        changed(QStringLiteral("MinimumRate"), m_minimumRate);
+    }
+    if (!qFuzzyCompare(maximum, m_maximumRate)) {
+        m_maximumRate = maximum;
+        changed(QStringLiteral("MaximumRate"), m_maximumRate);
+    }
+}
+
+void Mpris::setVolume(double volume)
+{
+    // qFuzzyCompare cannot compare with 0.
+    if (qFuzzyCompare(1.0 + volume, 1.0 + m_volume))
+        return;
+    m_volume = volume;
+    changed(QStringLiteral("Volume"), m_volume);
+}
+
+void Mpris::setCanSeek(bool can)
+{
+    if (can == m_canSeek)
+        return;
+    m_canSeek = can;
+    changed(QStringLiteral("CanSeek"), m_canSeek);
+}
+
+void Mpris::setNeighbours(bool previous, bool next)
+{
+    if (previous != m_canGoPrevious) {
+        m_canGoPrevious = previous;
+        changed(QStringLiteral("CanGoPrevious"), m_canGoPrevious);
+    }
+    if (next != m_canGoNext) {
+        m_canGoNext = next;
+        changed(QStringLiteral("CanGoNext"), m_canGoNext);
+    }
 }
 
 void Mpris::changed(const QString &property, const QVariant &value)
@@ -116,6 +197,16 @@ MprisPlayer::MprisPlayer(Mpris *player)
 {
 }
 
+void MprisPlayer::setRate(double rate)
+{
+    emit m_player->rateRequested(rate);
+}
+
+void MprisPlayer::setVolume(double volume)
+{
+    emit m_player->volumeRequested(volume);
+}
+
 void MprisPlayer::PlayPause()
 {
     emit m_player->playPauseRequested();
@@ -134,4 +225,32 @@ void MprisPlayer::Pause()
 void MprisPlayer::Stop()
 {
     emit m_player->stopRequested();
+}
+
+void MprisPlayer::Next()
+{
+    if (m_player->canGoNext())
+        emit m_player->nextRequested();
+}
+
+void MprisPlayer::Previous()
+{
+    if (m_player->canGoPrevious())
+        emit m_player->previousRequested();
+}
+
+void MprisPlayer::Seek(qlonglong offset)
+{
+    if (m_player->canSeek())
+        emit m_player->seekRequested(offset);
+}
+
+void MprisPlayer::SetPosition(const QDBusObjectPath &trackId, qlonglong position)
+{
+    // A request for another track, or outside this one, is ignored.
+    if (!m_player->canSeek() || trackId.path() != m_player->trackPath())
+        return;
+    if (position < 0 || position > m_player->lengthUs())
+        return;
+    emit m_player->positionRequested(position);
 }
