@@ -10,6 +10,7 @@
 #include "engine/MVideoG.h"
 #include "engine/MediaItem.h"
 #include "engine/OpenGLProbe.h"
+#include "player/LFeedback.h"
 #include "player/MImage.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
@@ -96,6 +97,7 @@ void WMain::build()
     m_overlays[Error] = new QFrame(this);
     m_overlays[Error]->hide();
     m_foot = new WFoot(this);
+    m_feedback = new LFeedback(this);
     connect(m_sideToggle, &QPushButton::clicked, this, &WMain::sideClicked);
 
     m_logo->raise();
@@ -162,6 +164,7 @@ void WMain::relayout()
     m_notice->setGeometry((w - notice.width()) / 2, qMin(h - notice.height(), m_head->height() + 12),
                           notice.width(), notice.height());
     m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
+    m_feedback->place();
 }
 
 void WMain::ensureSurface()
@@ -255,6 +258,8 @@ void WMain::hideAll()
         m_foot->hide();
     if (m_sideToggle)
         m_sideToggle->hide();
+    if (m_feedback)
+        m_feedback->hide();
     if (m_surface)
         m_surface->setVideoSize(0, 0);
 }

@@ -14,10 +14,11 @@
 #include <QWidget>
 
 class BButton;
-class QLabel;
+class LFeedback;
 class MImage;
 class MLoad;
 class MVideo;
+class QLabel;
 class WFoot;
 class WHead;
 class WLogo;
@@ -60,6 +61,8 @@ public:
     MLoad *loading() const { return m_load; }
     BButton *sideToggle() const { return m_sideToggle; }
     QLabel *notice() const { return m_notice; }
+    // The transient label over the picture (above the bars, below the title bar).
+    LFeedback *feedback() const { return m_feedback; }
     bool isBuilt() const { return m_built; }
     bool isActive() const { return m_active; }
     int idleTicks() const { return m_idleTicks; }
@@ -123,4 +126,5 @@ private:
     BButton *m_sideToggle = nullptr;
     QLabel *m_notice = nullptr;
     WFoot *m_foot = nullptr;
+    LFeedback *m_feedback = nullptr;
 };

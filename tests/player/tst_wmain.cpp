@@ -6,6 +6,7 @@
 #include "engine/MVideoC.h"
 #include "engine/MVideoG.h"
 #include "engine/OpenGLProbe.h"
+#include "player/LFeedback.h"
 #include "player/MImage.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
@@ -140,6 +141,7 @@ void TestWMain::stacking()
                                     a.main.sideToggle(),
                                     a.main.overlay(WMain::Error),
                                     a.main.foot(),
+                                    a.main.feedback(),
                                     a.main.logo(),
                                     a.main.head()};
     QCOMPARE(order, expected);

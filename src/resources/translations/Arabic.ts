@@ -835,6 +835,41 @@
     </message>
 </context>
 <context>
+    <name>LFeedback</name>
+    <message>
+        <source>Muted</source>
+        <translation>صامت</translation>
+    </message>
+    <message>
+        <source>Volume %1%</source>
+        <translation>مستوى الصوت %1٪</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>Speed %1</source>
+        <translation>السرعة %1</translation>
+    </message>
+    <message>
+        <source>Forward %1 s, %2</source>
+        <translation>تقديم %1 ث · %2</translation>
+    </message>
+    <message>
+        <source>Back %1 s, %2</source>
+        <translation>ترجيع %1 ث · %2</translation>
+    </message>
+    <message>
+        <source>Not downloaded yet</source>
+        <translation>لم يُنزَّل بعد</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>

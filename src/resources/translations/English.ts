@@ -823,6 +823,41 @@
     </message>
 </context>
 <context>
+    <name>LFeedback</name>
+    <message>
+        <source>Muted</source>
+        <translation>Muted</translation>
+    </message>
+    <message>
+        <source>Volume %1%</source>
+        <translation>Volume %1%</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Playing</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Speed %1</source>
+        <translation>Speed %1</translation>
+    </message>
+    <message>
+        <source>Forward %1 s, %2</source>
+        <translation>+%1 s · %2</translation>
+    </message>
+    <message>
+        <source>Back %1 s, %2</source>
+        <translation>−%1 s · %2</translation>
+    </message>
+    <message>
+        <source>Not downloaded yet</source>
+        <translation>Not downloaded yet</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>

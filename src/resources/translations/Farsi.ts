@@ -820,6 +820,41 @@
     </message>
 </context>
 <context>
+    <name>LFeedback</name>
+    <message>
+        <source>Muted</source>
+        <translation>بی‌صدا</translation>
+    </message>
+    <message>
+        <source>Volume %1%</source>
+        <translation>صدا %1٪</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>در حال پخش</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>مکث</translation>
+    </message>
+    <message>
+        <source>Speed %1</source>
+        <translation>سرعت %1</translation>
+    </message>
+    <message>
+        <source>Forward %1 s, %2</source>
+        <translation>%1 ثانیه جلو · %2</translation>
+    </message>
+    <message>
+        <source>Back %1 s, %2</source>
+        <translation>%1 ثانیه عقب · %2</translation>
+    </message>
+    <message>
+        <source>Not downloaded yet</source>
+        <translation>هنوز دانلود نشده است</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>

@@ -823,6 +823,41 @@
     </message>
 </context>
 <context>
+    <name>LFeedback</name>
+    <message>
+        <source>Muted</source>
+        <translation>بێدەنگ</translation>
+    </message>
+    <message>
+        <source>Volume %1%</source>
+        <translation>دەنگ %1٪</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>لێدان</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>وەستێنراو</translation>
+    </message>
+    <message>
+        <source>Speed %1</source>
+        <translation>خێرایی %1</translation>
+    </message>
+    <message>
+        <source>Forward %1 s, %2</source>
+        <translation>%1 چرکە بۆ پێشەوە · %2</translation>
+    </message>
+    <message>
+        <source>Back %1 s, %2</source>
+        <translation>%1 چرکە بۆ دواوە · %2</translation>
+    </message>
+    <message>
+        <source>Not downloaded yet</source>
+        <translation>هێشتا دانەگیراوە</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>
