@@ -24,6 +24,8 @@ packages=(
   pulseaudio pulseaudio-utils dbus dbus-x11
   # test and demo tooling
   openssl espeak-ng sox ca-certificates imagemagick curl
+  # the desktop's media controls from the command line, for their test
+  playerctl
   # a stock web server: courses served the way publishers serve them
   nginx-light
   # time zones with clock changes for the download window's tests

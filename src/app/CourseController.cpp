@@ -53,6 +53,7 @@ CourseController::CourseController(const Parts &parts, std::unique_ptr<SoundDevi
     connect(m_session, &PlaybackSession::watchedKept, this, &CourseController::keepWatched);
     connect(m_session, &PlaybackSession::lessonEnded, this, &CourseController::onLessonEnded);
     connect(m_session, &PlaybackSession::playingAgain, this, &CourseController::cancelNext);
+    connect(m_session, &PlaybackSession::lessonRequested, this, &CourseController::OpenNeighbour);
     connectErrorOverlay();
 
     // The card that goes on to the next item after a lesson's end.
@@ -165,7 +166,9 @@ void CourseController::Course(const QByteArray &lid, const QByteArray &cid)
     const QJsonArray data = Doc::parseData(row.data);
     m_order = CourseOrder(data);
     QDir(m_courseFolder).mkpath(QStringLiteral("data"));
-    m_session->setCourse(m_courseFolder, remoteMediaBase(lid, cid));
+    m_lessons = Doc::lessonIds(data);
+    m_session->setCourse(m_courseFolder, remoteMediaBase(lid, cid), Doc::stringAt(info, "name"),
+                         Doc::stringAt(info, "img"));
 
     QSqlError passedError;
     const QStringList passed = PassedExams::list(lid, cid, &passedError);
@@ -237,6 +240,7 @@ void CourseController::OpenItem(WContent *row)
         // The download queue leaves this file alone while it plays (Downloads page).
         m_currentMedia = media;
         m_session->begin(media);
+        m_session->setNeighbours(hasNeighbour(-1), hasNeighbour(1));
     } else if (auto *exam = qobject_cast<WExam *>(row)) {
         m_exam = exam;
         m_media->showExam(row);
@@ -284,6 +288,24 @@ void CourseController::CloseCourse(int code, int detail, const QString &text)
         m_media->showIdle();
     revealSide();
     m_side->showCourses();
+}
+
+int CourseController::lessonIndex() const
+{
+    return m_currentMedia ? m_lessons.indexOf(m_currentMedia->itemId) : -1;
+}
+
+bool CourseController::hasNeighbour(int step) const
+{
+    const int index = lessonIndex();
+    return index >= 0 && index + step >= 0 && index + step < m_lessons.size();
+}
+
+void CourseController::OpenNeighbour(int step)
+{
+    if (!m_courseOpen || !hasNeighbour(step) || !m_currentMedia->page)
+        return;
+    OpenItem(m_currentMedia->page->row(m_lessons.at(lessonIndex() + step)));
 }
 
 void CourseController::Shutdown()

@@ -91,6 +91,12 @@ public:
     // The window closes: the current item stops as at shutdown (its messages only stored)
     // and the speed step and volume are written.
     void Shutdown();
+    // Opens the lesson after (step 1) or before (step -1) the media item opened last, in
+    // page order; nothing when there is none. The row comes from the course page by its
+    // identifier, so the page builds it if it has not yet.
+    void OpenNeighbour(int step);
+    // Whether there is such a lesson.
+    bool hasNeighbour(int step) const;
 
     // The item after `row` in the course's order, when the page has it; none after the last.
     WContent *nextRow(const WContent *row) const;
@@ -128,6 +134,8 @@ private:
     void onLessonEnded(WMedia *item);
     void goOn();
     void cancelNext();
+    // Where the media item opened last stands among the lessons, -1 when nowhere.
+    int lessonIndex() const;
 
     QWidget *m_window;
     WMain *m_media;
@@ -139,6 +147,7 @@ private:
     bool m_courseOpen = false;
     QString m_courseFolder;
     QByteArray m_lid, m_cid;
+    QVector<QByteArray> m_lessons; // the open course's media items, in page order
     // Rows live as long as the course page's build; the pointers clear themselves when the
     // page's next build deletes them.
     QPointer<WContent> m_current;

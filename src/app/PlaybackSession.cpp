@@ -8,6 +8,7 @@
 #include "engine/audio/SoundDevice.h"
 #include "platform/Mpris.h"
 #include "platform/PowerInhibit.h"
+#include "player/LFeedback.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
@@ -16,10 +17,12 @@
 #include "store/ItemMetas.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "widgets/Bidi.h"
 #include "widgets/WDialog.h"
 #include "widgets/WSlider.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -38,6 +41,15 @@ Decoder::Options decoderOptions(const Settings &s)
     o.audio.rate = s.arate;
     o.audio.sample = s.asample;
     return o;
+}
+
+// A picture of the course's picture folder that exists, else "".
+QString picturePath(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || !Doc::isPlainFileName(name))
+        return QString();
+    const QFileInfo file(Doc::pictureFolder(folder) + QLatin1Char('/') + name);
+    return file.isFile() ? file.absoluteFilePath() : QString();
 }
 
 } // namespace
@@ -66,16 +78,9 @@ PlaybackSession::PlaybackSession(QWidget *window, WMain *media, SDownloads *down
     // The desktop's media controls and the power requests.
     m_mpris = new Mpris(QString::fromLatin1(Build::appName), this);
     m_power = new PowerInhibit(QString::fromLatin1(Build::appName), this);
-    connect(m_mpris, &Mpris::playPauseRequested, this, [this] {
-        if (Play(PlayRequest::Toggle))
-            emit activationRequested();
-    });
-    connect(m_mpris, &Mpris::playRequested, this, [this] { Play(PlayRequest::Play); });
-    connect(m_mpris, &Mpris::pauseRequested, this, [this] { Play(PlayRequest::Pause); });
-    connect(m_mpris, &Mpris::stopRequested, this, &PlaybackSession::stopRequested);
-    connect(m_mpris, &Mpris::raiseRequested, this, &PlaybackSession::raiseRequested);
 
     connectControls();
+    connectDesktop();
 }
 
 PlaybackSession::~PlaybackSession()
@@ -89,7 +94,7 @@ PlaybackSession::~PlaybackSession()
 void PlaybackSession::connectControls()
 {
     WFoot *foot = m_media->foot();
-    connect(foot, &WFoot::playClicked, this, [this] { Play(PlayRequest::Toggle); });
+    connect(foot, &WFoot::playClicked, this, &PlaybackSession::Toggle);
     connect(foot, &WFoot::seek, this, [this](int v) { m_decoder->seek(v, SeekFlag::Nearest); });
     connect(foot->gain(), &WGain::valueChanged, this, &PlaybackSession::SetVolume);
     connect(foot->rate(), &WRate::valueChanged, this, &PlaybackSession::Rate);
@@ -102,11 +107,92 @@ void PlaybackSession::connectControls()
     SetVolume(foot->gain()->value());
     foot->rate()->step(rate, false);
     Rate(foot->rate()->value());
+    m_controlsSet = true;
 }
 
-void PlaybackSession::setCourse(const QString &folder, const QString &remoteBase)
+void PlaybackSession::connectDesktop()
 {
+    connect(m_mpris, &Mpris::playPauseRequested, this, [this] {
+        if (Toggle())
+            emit activationRequested();
+    });
+    connect(m_mpris, &Mpris::playRequested, this, [this] {
+        if (!m_playing)
+            Toggle();
+    });
+    connect(m_mpris, &Mpris::pauseRequested, this, [this] {
+        if (m_playing)
+            Toggle();
+    });
+    connect(m_mpris, &Mpris::stopRequested, this, &PlaybackSession::stopRequested);
+    connect(m_mpris, &Mpris::raiseRequested, this, &PlaybackSession::raiseRequested);
+    connect(m_mpris, &Mpris::nextRequested, this, [this] { emit lessonRequested(1); });
+    connect(m_mpris, &Mpris::previousRequested, this, [this] { emit lessonRequested(-1); });
+    connect(m_mpris, &Mpris::seekRequested, this, [this](qint64 offsetUs) {
+        const int seconds = int(qRound64(offsetUs / 1e6));
+        // A jump past the end is a jump to the next lesson.
+        if (m_item && m_watched.lastPosition() + seconds > duration()) {
+            if (m_mpris->canGoNext())
+                emit lessonRequested(1);
+            return;
+        }
+        SeekBy(seconds);
+    });
+    connect(m_mpris, &Mpris::positionRequested, this, [this](qint64 us) { SeekTo(int(qRound64(us / 1e6))); });
+    WFoot *foot = m_media->foot();
+    connect(m_mpris, &Mpris::rateRequested, this, [this, foot](double rate) {
+        // No speed of 0: the desktop means pause.
+        if (rate <= 0) {
+            if (m_playing)
+                Toggle();
+            return;
+        }
+        foot->rate()->step(qRound(rate * 10) - 5, false);
+    });
+    connect(m_mpris, &Mpris::volumeRequested, this, [foot](double volume) {
+        foot->gain()->step(qBound(0, int(qRound(volume * 100)), 100), false);
+    });
+    m_mpris->setRateRange(WRate::speed(foot->rate()->slider()->minimum()),
+                          WRate::speed(foot->rate()->slider()->maximum()));
+    m_mpris->setRate(WRate::speed(foot->rate()->value()));
+    m_mpris->setVolume(foot->gain()->value() / 100.0);
+}
+
+void PlaybackSession::feedback(const QString &text)
+{
+    // Over the picture of a lesson only.
+    if (m_item && m_controlsSet)
+        m_media->feedback()->flash(text);
+}
+
+void PlaybackSession::announce(WMedia *item)
+{
+    Mpris::Track track;
+    track.hexId = Doc::hexId(item->itemId);
+    track.title = item->name;
+    track.album = m_courseName;
+    track.number = item->number;
+    track.lengthMs = item->durationMs;
+    track.artPath = picturePath(m_courseFolder, item->picture);
+    if (track.artPath.isEmpty())
+        track.artPath = picturePath(m_courseFolder, m_coursePicture);
+    m_mpris->setTrack(track);
+    m_mpris->setPosition(0);
+    m_mpris->setCanSeek(true);
+}
+
+void PlaybackSession::setCourse(const QString &folder, const QString &remoteBase, const QString &name,
+                                const QString &picture)
+{
+    m_courseFolder = folder;
+    m_courseName = name;
+    m_coursePicture = picture;
     m_decoder->setCourse(folder, remoteBase);
+}
+
+void PlaybackSession::setNeighbours(bool previous, bool next)
+{
+    m_mpris->setNeighbours(m_item && previous, m_item && next);
 }
 
 bool PlaybackSession::busy() const
@@ -123,7 +209,7 @@ void PlaybackSession::begin(WMedia *item)
     m_queueWaits = false;
     // The queue closes this file first if it is downloading it.
     m_downloads->Pause(true, item->itemId);
-    m_mpris->setTrack(item->name, item->durationMs, Doc::hexId(item->itemId));
+    announce(item);
     const Settings &settings = Settings::get();
     // Without pcont every item starts from its beginning.
     const int resume = settings.pcont ? ItemMetas::resumeSecond(item->itemId) : 0;
@@ -153,7 +239,10 @@ void PlaybackSession::end(bool shuttingDown)
     m_queueWaits = !shuttingDown && m_decoder->pending() > 0;
     if (!m_queueWaits)
         m_downloads->Pause(false, QByteArray());
-    m_mpris->setTrack(QString(), 0, QString());
+    m_mpris->setTrack(Mpris::Track());
+    m_mpris->setCanSeek(false);
+    m_mpris->setNeighbours(false, false);
+    m_mpris->setPosition(0);
     m_mpris->setStatus(Mpris::Stopped);
     m_item = nullptr;
 }
@@ -176,6 +265,13 @@ bool PlaybackSession::Play(int state)
     return m_playing;
 }
 
+bool PlaybackSession::Toggle()
+{
+    const bool playing = Play(PlayRequest::Toggle);
+    feedback(LFeedback::playText(playing));
+    return playing;
+}
+
 void PlaybackSession::updatePower()
 {
     if (!m_power || !m_mpris)
@@ -193,6 +289,8 @@ void PlaybackSession::Rate(int step)
     const double speed = (step + 5) / 10.0;
     m_decoder->setRate(speed);
     m_media->foot()->rate()->setLabel(QString::asprintf("%01.1fx", speed));
+    m_mpris->setRate(speed);
+    feedback(LFeedback::speedText(speed));
     if (!settings.pratea && step > 5 && !m_rateWarning) {
         // The window's notice, in the window's translation context.
         m_rateWarning = new WDialog(m_window);
@@ -206,11 +304,68 @@ void PlaybackSession::SetVolume(int value)
 {
     Settings::get().pgain = value;
     m_decoder->setVolume(value / 100.0);
+    m_mpris->setVolume(value / 100.0);
+    feedback(LFeedback::volumeText(value));
 }
 
 void PlaybackSession::SeekBy(int seconds)
 {
-    m_decoder->seek(m_watched.lastPosition() + seconds, seconds < 0 ? SeekFlag::Backward : SeekFlag::Forward);
+    const int target = m_watched.lastPosition() + seconds;
+    // The decoder ignores a jump past what is playable; the picture says why when the place
+    // exists but has not been downloaded, and nothing past the end.
+    m_decoder->seek(target, seconds < 0 ? SeekFlag::Backward : SeekFlag::Forward);
+    if (target <= availableSeconds())
+        feedback(LFeedback::jumpText(seconds, target, duration()));
+    else if (target <= duration())
+        feedback(LFeedback::notDownloadedText());
+}
+
+bool PlaybackSession::SeekTo(int second, const QString &text)
+{
+    if (!m_item)
+        return false;
+    const int target = qBound(0, second, qMax(0, duration()));
+    if (target > availableSeconds()) {
+        feedback(LFeedback::notDownloadedText());
+        return false;
+    }
+    m_decoder->seek(target, target < m_watched.lastPosition() ? SeekFlag::Backward : SeekFlag::Forward);
+    feedback(text.isEmpty() ? LFeedback::placeText(target, duration()) : text);
+    return true;
+}
+
+bool PlaybackSession::SeekChapter(int step)
+{
+    if (!m_item || m_item->chapters.isEmpty())
+        return false;
+    const QVector<Chapter> &chapters = m_item->chapters;
+    const int now = m_watched.lastPosition();
+    int found = -1;
+    if (step > 0) {
+        for (int i = 0; i < chapters.size() && found < 0; ++i) {
+            if (chapters[i].start > now)
+                found = i;
+        }
+    } else {
+        for (int i = 0; i < chapters.size(); ++i) {
+            if (chapters[i].start < now - chapterGrace)
+                found = i;
+        }
+    }
+    if (found < 0)
+        return step < 0 && SeekTo(0);
+    // Chapter names come from course documents: in their own direction.
+    return SeekTo(chapters[found].start, isolated(chapters[found].name));
+}
+
+int PlaybackSession::duration() const
+{
+    return m_item ? m_item->durationMs / 1000 : 0;
+}
+
+int PlaybackSession::availableSeconds() const
+{
+    return m_decoder->availableSeconds();
 }
 
 void PlaybackSession::setTargetSize(QSize size)
@@ -278,6 +433,10 @@ void PlaybackSession::onPlaying(int second, bool seeked)
     m_positionKnown = true;
     m_watched.report(second, seeked);
     m_media->foot()->setPosition(second);
+    if (seeked)
+        m_mpris->seeked(second * qint64(1000000));
+    else
+        m_mpris->setPosition(second * qint64(1000000));
 }
 
 void PlaybackSession::onClosed()

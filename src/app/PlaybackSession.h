@@ -48,8 +48,12 @@ public:
     // The decoder's threads end first.
     ~PlaybackSession() override;
 
-    // The open course's media folder and remote media base.
-    void setCourse(const QString &folder, const QString &remoteBase);
+    // The open course's media folder and remote media base; its name and the picture its
+    // info document names, for the desktop's media controls.
+    void setCourse(const QString &folder, const QString &remoteBase, const QString &name = QString(),
+                   const QString &picture = QString());
+    // Whether lessons come before and after the one begun (the desktop's Previous and Next).
+    void setNeighbours(bool previous, bool next);
     // Plays `item`: the download queue lets go of its file (waiting for the queue's worker
     // when it is writing that file), the desktop is told the track, and the decoder queues the
     // opening, from the stored position when pcont is on.
@@ -66,12 +70,25 @@ public:
 
     // A PlayRequest (play, pause, toggle); returns the playing flag.
     bool Play(int state);
+    // The learner's play/pause (a key, a click, the desktop): toggles and says so over the
+    // picture. Returns the playing flag.
+    bool Toggle();
     // Speed step of the speed control: (step + 5) / 10 times; above 5 warns once.
     void Rate(int step);
     // Volume control value, 0 to 100.
     void SetVolume(int value);
     // From the last reported second, backwards for negative seconds.
     void SeekBy(int seconds);
+    // To `second` of the item. Past the downloaded part nothing moves and the picture says
+    // "Not downloaded yet"; returns whether the jump was asked of the decoder. `text` is
+    // shown over the picture instead of the new time when given.
+    bool SeekTo(int second, const QString &text = QString());
+    // To the start of the next chapter (step 1) or of the one before (step -1): the one
+    // playing when it began more than chapterGrace seconds ago.
+    bool SeekChapter(int step);
+    // The item's length in seconds (0 between items) and the seconds downloaded so far.
+    int duration() const;
+    int availableSeconds() const;
     // The media area's size in device pixels.
     void setTargetSize(QSize size);
     // The window gained or lost the focus: with ppause a playing lesson pauses when the focus
@@ -88,6 +105,9 @@ public:
     Decoder *decoder() const { return m_decoder.get(); }
     Mpris *mpris() const { return m_mpris; }
     PowerInhibit *power() const { return m_power; }
+
+    // Seconds into a chapter within which "previous chapter" goes to the one before.
+    static constexpr int chapterGrace = 3;
 
 signals:
     // The ranges watched of an item that stopped, for the outbox; storeOnly while shutting down.
@@ -110,9 +130,15 @@ signals:
     void activationRequested();
     // The desktop's media controls asked to show the window.
     void raiseRequested();
+    // The desktop's media controls asked for the next (1) or the previous (-1) lesson.
+    void lessonRequested(int step);
 
 private:
     void connectControls();
+    void connectDesktop();
+    void feedback(const QString &text);
+    // The track the desktop shows for `item`.
+    void announce(WMedia *item);
     void onStarted(MediaItem *item, int width, int height);
     void onPlaying(int second, bool seeked);
     void onError(int code, int detail, const QString &text);
@@ -129,6 +155,8 @@ private:
     bool m_focusPaused = false;   // the lesson stands paused by the window losing the focus
     bool m_queueWaits = false;    // the download queue runs again at the decoder's Closed
     bool m_ended = false;         // the item reported its end and was not played since
+    bool m_controlsSet = false;   // the stored volume and speed are applied: changes are the learner's
+    QString m_courseFolder, m_courseName, m_coursePicture;
     // Rows live as long as the course page's build; the pointer clears itself when the
     // page's next build deletes them.
     QPointer<WMedia> m_item;

@@ -65,6 +65,8 @@ private slots:
     void shaList();
     void listing_data();
     void listing();
+    void lessons_data();
+    void lessons();
     void pictureNames();
     void removeCourse();
     void removeMedia();
@@ -297,6 +299,40 @@ void TestCourseDoc::listing()
     for (const Doc::Listed &l : Doc::listElements(Doc::parseData(data)))
         got << QStringLiteral("%1:%2:%3").arg(l.type).arg(l.number).arg(l.segment);
     QCOMPARE(got, listed);
+}
+
+void TestCourseDoc::lessons_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    // The lessons' "_id" texts in the order they come.
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("media in page order, across segments")
+        << QByteArray(R"([{"type":"vid","stat":1,"cdn":[1],"_id":"aa"},{"type":"seg","stat":1},)"
+                      R"({"type":"aud","stat":1,"cdn":[1],"_id":"bb"},{"type":"seg","stat":1},)"
+                      R"({"type":"vid","stat":1,"cdn":[1],"_id":"cc"}])")
+        << QStringList{"aa", "bb", "cc"};
+    QTest::newRow("texts and exams are no lessons")
+        << QByteArray(R"([{"type":"txt","stat":1,"_id":"11"},{"type":"vid","stat":1,"cdn":[1],"_id":"aa"},)"
+                      R"({"type":"exm","stat":1,"_id":"22"},{"type":"dls","stat":1,"_id":"33"},)"
+                      R"({"type":"aud","stat":1,"cdn":[2],"_id":"bb"}])")
+        << QStringList{"aa", "bb"};
+    QTest::newRow("unlisted media are skipped")
+        << QByteArray(R"([{"type":"vid","stat":0,"cdn":[1],"_id":"aa"},{"type":"vid","stat":1,"cdn":[],"_id":"bb"},)"
+                      R"({"type":"aud","stat":1,"_id":"cc"},{"type":"vid","stat":1,"cdn":[1],"_id":"dd"}])")
+        << QStringList{"dd"};
+    QTest::newRow("as bytes, any case") << QByteArray(R"([{"type":"vid","stat":1,"cdn":[1],"_id":"AbCd"}])")
+                                        << QStringList{"abcd"};
+    QTest::newRow("none") << QByteArray(R"([{"type":"txt","stat":1}])") << QStringList{};
+}
+
+void TestCourseDoc::lessons()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, ids);
+    QStringList got;
+    for (const QByteArray &id : Doc::lessonIds(Doc::parseData(data)))
+        got << QString::fromLatin1(id.toHex());
+    QCOMPARE(got, ids);
 }
 
 void TestCourseDoc::pictureNames()
