@@ -30,6 +30,11 @@ WGain::WGain(QWidget *parent) : QWidget(parent)
         m_svg = file.readAll();
     updateIcon(m_slider->value());
 
+    // The slider's first value is its default, not a level anyone set.
+    connect(m_slider, &QSlider::valueChanged, this, [this](int v) {
+        if (v > 0)
+            m_audible = v;
+    });
     connect(m_slider, &QSlider::valueChanged, this, &WGain::updateIcon);
     connect(m_slider, &QSlider::valueChanged, this, &WGain::valueChanged);
     connect(m_mute, &QPushButton::clicked, this, &WGain::toggleMute);
@@ -76,7 +81,7 @@ void WGain::updateIcon(int v)
 
 void WGain::toggleMute()
 {
-    step(m_slider->value() <= 0 ? 50 : 0, false);
+    step(m_slider->value() <= 0 ? restoreLevel() : 0, false);
 }
 
 void WGain::enterEvent(QEvent *event)

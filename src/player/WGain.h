@@ -17,6 +17,13 @@ public:
     // value = n, or value + n when relative; the slider keeps it within 0..100.
     void step(int n, bool relative);
     int value() const;
+    // The mute button: an audible level goes to 0; at 0 the last audible level comes back,
+    // or 50 when none is known (the stored volume was 0 at start).
+    void toggleMute();
+    // The level toggleMute brings back now.
+    int restoreLevel() const { return m_audible > 0 ? m_audible : unmuteLevel; }
+
+    static constexpr int unmuteLevel = 50;
 
     BButton *muteButton() const { return m_mute; }
     WSlider *slider() const { return m_slider; }
@@ -38,10 +45,10 @@ protected:
 
 private:
     void updateIcon(int v);
-    void toggleMute();
 
     BButton *m_mute;
     WSlider *m_slider;
     QByteArray m_svg; // ":/img/volume.svg", read once
     QByteArray m_iconSvg;
+    int m_audible = 0; // the last level above 0 that was set; 0 = none yet
 };

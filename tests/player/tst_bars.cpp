@@ -38,6 +38,8 @@ private slots:
     void gainStep();
     void mute_data();
     void mute();
+    void muteRestores_data();
+    void muteRestores();
     void volumeSvg_data();
     void volumeSvg();
     void gainIconFollowsLevel();
@@ -298,6 +300,38 @@ void TestBars::mute()
     QCOMPARE(gain.muteButton()->toolTip(), QStringLiteral("Mute/Unmute"));
     gain.muteButton()->click();
     QCOMPARE(gain.value(), expected);
+}
+
+// Levels set one after the other (absolute), then mute clicks: the value after each.
+void TestBars::muteRestores_data()
+{
+    QTest::addColumn<QList<int>>("levels");
+    QTest::addColumn<QList<int>>("afterClicks");
+    QTest::newRow("the level set before") << QList<int>{30} << QList<int>{0, 30, 0, 30};
+    QTest::newRow("the latest level") << QList<int>{80, 20} << QList<int>{0, 20};
+    QTest::newRow("lowered to 0 by hand") << QList<int>{70, 0} << QList<int>{70, 0, 70};
+    QTest::newRow("full") << QList<int>{100} << QList<int>{0, 100};
+    QTest::newRow("raised after muting") << QList<int>{60, 0, 10} << QList<int>{0, 10};
+    QTest::newRow("nothing known") << QList<int>{0} << QList<int>{50, 0, 50};
+    QTest::newRow("the default is no level set") << QList<int>{} << QList<int>{0, 50};
+}
+
+void TestBars::muteRestores()
+{
+    QFETCH(QList<int>, levels);
+    QFETCH(QList<int>, afterClicks);
+    WGain gain;
+    QSignalSpy values(&gain, &WGain::valueChanged);
+    for (int level : levels)
+        gain.step(level, false);
+    for (int expected : afterClicks) {
+        values.clear();
+        gain.muteButton()->click();
+        QCOMPARE(gain.value(), expected);
+        // The change goes out like any other, so the volume and pgain follow it.
+        QCOMPARE(values.count(), 1);
+        QCOMPARE(values.first().at(0).toInt(), expected);
+    }
 }
 
 void TestBars::volumeSvg_data()
