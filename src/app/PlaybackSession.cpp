@@ -70,6 +70,11 @@ PlaybackSession::PlaybackSession(QWidget *window, WMain *media, SDownloads *down
     connect(m_decoder.get(), &Decoder::Started, this, &PlaybackSession::onStarted);
     connect(m_decoder.get(), &Decoder::Downloading, m_media->foot()->seekBar(), &WSlider::setAvailable);
     connect(m_decoder.get(), &Decoder::Playing, this, &PlaybackSession::onPlaying);
+    // What this opening has made playable; an earlier opening's reports are old news.
+    connect(m_decoder.get(), &Decoder::Downloading, this, [this](int seconds) {
+        if (m_opening)
+            m_available = seconds;
+    });
     connect(m_decoder.get(), &Decoder::Error, this, &PlaybackSession::onError);
     connect(m_decoder.get(), &Decoder::Silent, m_media, &WMain::setSilent);
     connect(m_decoder.get(), &Decoder::Closed, this, &PlaybackSession::onClosed);
@@ -207,6 +212,7 @@ void PlaybackSession::begin(WMedia *item)
     m_opening = false;
     // The queue pauses again for this item; an earlier item's Closed no longer frees it.
     m_queueWaits = false;
+    m_available = -1;
     // The queue closes this file first if it is downloading it.
     m_downloads->Pause(true, item->itemId);
     announce(item);
@@ -233,6 +239,7 @@ void PlaybackSession::end(bool shuttingDown)
         emit watchedKept(item->itemId, ranges, false);
     m_opening = false;
     m_ended = false;
+    m_available = -1;
     m_decoder->stop(shuttingDown);
     // Until the opening has ended, the stream reader may still write the file; the queue,
     // which may download the same file, waits for that (a decoder thread waited for is over).
@@ -365,7 +372,7 @@ int PlaybackSession::duration() const
 
 int PlaybackSession::availableSeconds() const
 {
-    return m_decoder->availableSeconds();
+    return m_available;
 }
 
 void PlaybackSession::setTargetSize(QSize size)

@@ -155,6 +155,7 @@ private:
     bool m_focusPaused = false;   // the lesson stands paused by the window losing the focus
     bool m_queueWaits = false;    // the download queue runs again at the decoder's Closed
     bool m_ended = false;         // the item reported its end and was not played since
+    int m_available = -1;         // seconds playable of the item, as its opening reported
     bool m_controlsSet = false;   // the stored volume and speed are applied: changes are the learner's
     QString m_courseFolder, m_courseName, m_coursePicture;
     // Rows live as long as the course page's build; the pointer clears itself when the

@@ -15,6 +15,7 @@
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
+#include "player/MKeys.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "resources/BuildSettings.h"
@@ -229,11 +230,24 @@ void Win::toggleFullScreen()
 bool Win::keyPress(QKeyEvent *event)
 {
     m_media->tick(true);
-    switch (event->key()) {
+    const int key = event->key();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // 0 to 9: that many tenths into the lesson.
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && !ctrl) {
+        m_session->SeekTo(m_session->duration() * (key - Qt::Key_0) / 10);
+        return true;
+    }
+    switch (key) {
     case Qt::Key_Space:
     case Qt::Key_MediaPlay:
     case Qt::Key_MediaTogglePlayPause:
-        m_session->Play(PlayRequest::Toggle);
+        m_session->Toggle();
+        return true;
+    case Qt::Key_MediaNext:
+        m_controller->OpenNeighbour(1);
+        return true;
+    case Qt::Key_MediaPrevious:
+        m_controller->OpenNeighbour(-1);
         return true;
     case Qt::Key_BracketLeft:
         m_media->foot()->rate()->step(-1, true);
@@ -242,24 +256,53 @@ bool Win::keyPress(QKeyEvent *event)
         m_media->foot()->rate()->step(1, true);
         return true;
     case Qt::Key_Escape:
-        if (isFullScreen())
+        // The key card first, then full screen.
+        if (m_media->keys()->isVisible())
+            m_media->keys()->hide();
+        else if (isFullScreen())
             showNormal();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    case Qt::Key_F:
         toggleFullScreen();
         return true;
     case Qt::Key_Left:
-        m_session->SeekBy(-seekStep);
+        if (ctrl)
+            m_controller->OpenNeighbour(-1);
+        else
+            m_session->SeekBy(-seekStep);
         return true;
     case Qt::Key_Right:
-        m_session->SeekBy(seekStep);
+        if (ctrl)
+            m_controller->OpenNeighbour(1);
+        else
+            m_session->SeekBy(seekStep);
         return true;
     case Qt::Key_Up:
         m_media->foot()->gain()->step(1, true);
         return true;
     case Qt::Key_Down:
         m_media->foot()->gain()->step(-1, true);
+        return true;
+    case Qt::Key_M:
+        m_media->foot()->gain()->toggleMute();
+        return true;
+    case Qt::Key_Home:
+        m_session->SeekTo(0);
+        return true;
+    case Qt::Key_End:
+        m_session->SeekTo(qMax(0, m_session->duration() - nearEnd));
+        return true;
+    case Qt::Key_PageUp:
+        m_session->SeekChapter(-1);
+        return true;
+    case Qt::Key_PageDown:
+        m_session->SeekChapter(1);
+        return true;
+    case Qt::Key_Question:
+    case Qt::Key_F1:
+        m_media->keys()->toggle();
         return true;
     default:
         return false;
@@ -354,7 +397,7 @@ bool Win::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_session->Play(PlayRequest::Toggle);
+            m_session->Toggle();
         return true;
     case QEvent::MouseMove:
         if (m_dragging) {

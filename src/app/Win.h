@@ -59,6 +59,8 @@ public:
     static constexpr int wideThreshold = 650;
     static constexpr int sideWidth = 350;
     static constexpr int seekStep = 10;
+    // End jumps this many seconds before the end of the lesson.
+    static constexpr int nearEnd = 10;
 
 protected:
     bool event(QEvent *event) override;

@@ -103,8 +103,8 @@ void Mpris::setTrack(const Track &track)
 void Mpris::seeked(qint64 us)
 {
     m_positionUs = us;
-    if (m_registered)
-        emit m_player->Seeked(us);
+    // Without a bus the signal goes nowhere.
+    emit m_player->Seeked(us);
 }
 
 void Mpris::setRate(double rate)

@@ -12,6 +12,7 @@
 #include "engine/OpenGLProbe.h"
 #include "player/LFeedback.h"
 #include "player/MImage.h"
+#include "player/MKeys.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
@@ -98,9 +99,12 @@ void WMain::build()
     m_overlays[Error]->hide();
     m_foot = new WFoot(this);
     m_feedback = new LFeedback(this);
+    m_keys = new MKeys(this);
     connect(m_sideToggle, &QPushButton::clicked, this, &WMain::sideClicked);
 
+    // The key card also opens over the idle splash.
     m_logo->raise();
+    m_keys->raise();
     m_head->raise();
     hideAll();
     m_built = true;
@@ -165,6 +169,7 @@ void WMain::relayout()
                           notice.width(), notice.height());
     m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
     m_feedback->place();
+    m_keys->place();
 }
 
 void WMain::ensureSurface()

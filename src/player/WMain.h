@@ -16,6 +16,7 @@
 class BButton;
 class LFeedback;
 class MImage;
+class MKeys;
 class MLoad;
 class MVideo;
 class QLabel;
@@ -63,6 +64,8 @@ public:
     QLabel *notice() const { return m_notice; }
     // The transient label over the picture (above the bars, below the title bar).
     LFeedback *feedback() const { return m_feedback; }
+    // The card of keys and mouse actions ("?"): above everything but the title bar.
+    MKeys *keys() const { return m_keys; }
     bool isBuilt() const { return m_built; }
     bool isActive() const { return m_active; }
     int idleTicks() const { return m_idleTicks; }
@@ -127,4 +130,5 @@ private:
     QLabel *m_notice = nullptr;
     WFoot *m_foot = nullptr;
     LFeedback *m_feedback = nullptr;
+    MKeys *m_keys = nullptr;
 };

@@ -113,7 +113,9 @@ WPane::WPane(QWidget *parent) : QWidget(parent)
     m_headerRow->addStretch();
 
     m_scroll = new QScrollArea(this);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the page's list, whose keys then scroll it; a click leaves the focus
+    // where it was, so the window's keys keep working after a row is clicked.
+    m_scroll->setFocusPolicy(Qt::TabFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -8,6 +8,7 @@
 #include "engine/OpenGLProbe.h"
 #include "player/LFeedback.h"
 #include "player/MImage.h"
+#include "player/MKeys.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
@@ -143,6 +144,7 @@ void TestWMain::stacking()
                                     a.main.foot(),
                                     a.main.feedback(),
                                     a.main.logo(),
+                                    a.main.keys(),
                                     a.main.head()};
     QCOMPARE(order, expected);
 }

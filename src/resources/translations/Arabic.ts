@@ -870,6 +870,125 @@
     </message>
 </context>
 <context>
+    <name>MKeys</name>
+    <message>
+        <source>Keys and Mouse</source>
+        <translation>المفاتيح والفأرة</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>لوحة المفاتيح</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <translation>الفأرة</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>مسافة</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>تشغيل أو إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>10 seconds back or forward</source>
+        <translation>10 ثوانٍ إلى الخلف أو الأمام</translation>
+    </message>
+    <message>
+        <source>Previous or next lesson</source>
+        <translation>الدرس السابق أو التالي</translation>
+    </message>
+    <message>
+        <source>Volume up or down</source>
+        <translation>رفع الصوت أو خفضه</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>كتم الصوت أو إعادته</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>أبطأ أو أسرع</translation>
+    </message>
+    <message>
+        <source>To the start or near the end</source>
+        <translation>إلى البداية أو قرب النهاية</translation>
+    </message>
+    <message>
+        <source>Previous or next chapter</source>
+        <translation>الفصل السابق أو التالي</translation>
+    </message>
+    <message>
+        <source>To 0% to 90% of the lesson</source>
+        <translation>إلى 0٪ حتى 90٪ من الدرس</translation>
+    </message>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>ملء الشاشة أو الخروج منه</translation>
+    </message>
+    <message>
+        <source>Leave full screen, close this card</source>
+        <translation>الخروج من ملء الشاشة، إغلاق هذه البطاقة</translation>
+    </message>
+    <message>
+        <source>To the lists of the side bar</source>
+        <translation>الانتقال إلى قوائم الشريط الجانبي</translation>
+    </message>
+    <message>
+        <source>This card</source>
+        <translation>هذه البطاقة</translation>
+    </message>
+    <message>
+        <source>Media keys</source>
+        <translation>مفاتيح الوسائط</translation>
+    </message>
+    <message>
+        <source>Play, pause, previous or next lesson, also from other windows</source>
+        <translation>تشغيل، إيقاف مؤقت، الدرس السابق أو التالي، حتى من النوافذ الأخرى</translation>
+    </message>
+    <message>
+        <source>Double click</source>
+        <translation>نقر مزدوج</translation>
+    </message>
+    <message>
+        <source>Middle click</source>
+        <translation>نقر بالزر الأوسط</translation>
+    </message>
+    <message>
+        <source>Wheel</source>
+        <translation>عجلة الفأرة</translation>
+    </message>
+    <message>
+        <source>Back and forward buttons</source>
+        <translation>زرّا الرجوع والتقدم</translation>
+    </message>
+    <message>
+        <source>Drag the picture</source>
+        <translation>سحب الصورة</translation>
+    </message>
+    <message>
+        <source>Move the window</source>
+        <translation>تحريك النافذة</translation>
+    </message>
+    <message>
+        <source>Click on the seek bar</source>
+        <translation>النقر على شريط التقدم</translation>
+    </message>
+    <message>
+        <source>Jump there, within the downloaded part</source>
+        <translation>الانتقال إلى هناك، ضمن الجزء المنزَّل</translation>
+    </message>
+    <message>
+        <source>Click on the time</source>
+        <translation>النقر على الوقت</translation>
+    </message>
+    <message>
+        <source>Time played or time left</source>
+        <translation>الوقت المنقضي أو المتبقي</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>

@@ -858,6 +858,125 @@
     </message>
 </context>
 <context>
+    <name>MKeys</name>
+    <message>
+        <source>Keys and Mouse</source>
+        <translation>Keys and Mouse</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <translation>Mouse</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>Play or pause</translation>
+    </message>
+    <message>
+        <source>10 seconds back or forward</source>
+        <translation>10 seconds back or forward</translation>
+    </message>
+    <message>
+        <source>Previous or next lesson</source>
+        <translation>Previous or next lesson</translation>
+    </message>
+    <message>
+        <source>Volume up or down</source>
+        <translation>Volume up or down</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>Mute or unmute</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>Slower or faster</translation>
+    </message>
+    <message>
+        <source>To the start or near the end</source>
+        <translation>To the start or near the end</translation>
+    </message>
+    <message>
+        <source>Previous or next chapter</source>
+        <translation>Previous or next chapter</translation>
+    </message>
+    <message>
+        <source>To 0% to 90% of the lesson</source>
+        <translation>To 0% to 90% of the lesson</translation>
+    </message>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>Full screen on or off</translation>
+    </message>
+    <message>
+        <source>Leave full screen, close this card</source>
+        <translation>Leave full screen, close this card</translation>
+    </message>
+    <message>
+        <source>To the lists of the side bar</source>
+        <translation>To the lists of the side bar</translation>
+    </message>
+    <message>
+        <source>This card</source>
+        <translation>This card</translation>
+    </message>
+    <message>
+        <source>Media keys</source>
+        <translation>Media keys</translation>
+    </message>
+    <message>
+        <source>Play, pause, previous or next lesson, also from other windows</source>
+        <translation>Play, pause, previous or next lesson, also from other windows</translation>
+    </message>
+    <message>
+        <source>Double click</source>
+        <translation>Double click</translation>
+    </message>
+    <message>
+        <source>Middle click</source>
+        <translation>Middle click</translation>
+    </message>
+    <message>
+        <source>Wheel</source>
+        <translation>Wheel</translation>
+    </message>
+    <message>
+        <source>Back and forward buttons</source>
+        <translation>Back and forward buttons</translation>
+    </message>
+    <message>
+        <source>Drag the picture</source>
+        <translation>Drag the picture</translation>
+    </message>
+    <message>
+        <source>Move the window</source>
+        <translation>Move the window</translation>
+    </message>
+    <message>
+        <source>Click on the seek bar</source>
+        <translation>Click on the seek bar</translation>
+    </message>
+    <message>
+        <source>Jump there, within the downloaded part</source>
+        <translation>Jump there, within the downloaded part</translation>
+    </message>
+    <message>
+        <source>Click on the time</source>
+        <translation>Click on the time</translation>
+    </message>
+    <message>
+        <source>Time played or time left</source>
+        <translation>Time played or time left</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>

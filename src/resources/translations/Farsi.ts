@@ -855,6 +855,125 @@
     </message>
 </context>
 <context>
+    <name>MKeys</name>
+    <message>
+        <source>Keys and Mouse</source>
+        <translation>کلیدها و ماوس</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>صفحه‌کلید</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <translation>ماوس</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>فاصله</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>پخش یا مکث</translation>
+    </message>
+    <message>
+        <source>10 seconds back or forward</source>
+        <translation>10 ثانیه عقب یا جلو</translation>
+    </message>
+    <message>
+        <source>Previous or next lesson</source>
+        <translation>درس قبلی یا بعدی</translation>
+    </message>
+    <message>
+        <source>Volume up or down</source>
+        <translation>بلندتر یا آهسته‌تر کردن صدا</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>قطع یا وصل صدا</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>آهسته‌تر یا تندتر</translation>
+    </message>
+    <message>
+        <source>To the start or near the end</source>
+        <translation>به ابتدا یا نزدیک پایان</translation>
+    </message>
+    <message>
+        <source>Previous or next chapter</source>
+        <translation>فصل قبلی یا بعدی</translation>
+    </message>
+    <message>
+        <source>To 0% to 90% of the lesson</source>
+        <translation>به 0٪ تا 90٪ درس</translation>
+    </message>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>تمام صفحه یا خروج از آن</translation>
+    </message>
+    <message>
+        <source>Leave full screen, close this card</source>
+        <translation>خروج از تمام صفحه، بستن این کارت</translation>
+    </message>
+    <message>
+        <source>To the lists of the side bar</source>
+        <translation>رفتن به فهرست‌های نوار کناری</translation>
+    </message>
+    <message>
+        <source>This card</source>
+        <translation>همین کارت</translation>
+    </message>
+    <message>
+        <source>Media keys</source>
+        <translation>کلیدهای رسانه</translation>
+    </message>
+    <message>
+        <source>Play, pause, previous or next lesson, also from other windows</source>
+        <translation>پخش، مکث، درس قبلی یا بعدی، حتی از پنجره‌های دیگر</translation>
+    </message>
+    <message>
+        <source>Double click</source>
+        <translation>دوبار کلیک</translation>
+    </message>
+    <message>
+        <source>Middle click</source>
+        <translation>کلیک وسط</translation>
+    </message>
+    <message>
+        <source>Wheel</source>
+        <translation>چرخ ماوس</translation>
+    </message>
+    <message>
+        <source>Back and forward buttons</source>
+        <translation>دکمه‌های عقب و جلو</translation>
+    </message>
+    <message>
+        <source>Drag the picture</source>
+        <translation>کشیدن تصویر</translation>
+    </message>
+    <message>
+        <source>Move the window</source>
+        <translation>جابه‌جا کردن پنجره</translation>
+    </message>
+    <message>
+        <source>Click on the seek bar</source>
+        <translation>کلیک روی نوار پیشرفت</translation>
+    </message>
+    <message>
+        <source>Jump there, within the downloaded part</source>
+        <translation>رفتن به همان‌جا، در بخش دانلودشده</translation>
+    </message>
+    <message>
+        <source>Click on the time</source>
+        <translation>کلیک روی زمان</translation>
+    </message>
+    <message>
+        <source>Time played or time left</source>
+        <translation>زمان پخش‌شده یا زمان باقی‌مانده</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>

@@ -858,6 +858,125 @@
     </message>
 </context>
 <context>
+    <name>MKeys</name>
+    <message>
+        <source>Keys and Mouse</source>
+        <translation>کلیلەکان و ماوس</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>تەختەکلیل</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <translation>ماوس</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>بۆشایی</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>لێدان یان وەستاندن</translation>
+    </message>
+    <message>
+        <source>10 seconds back or forward</source>
+        <translation>10 چرکە بۆ دواوە یان پێشەوە</translation>
+    </message>
+    <message>
+        <source>Previous or next lesson</source>
+        <translation>وانەی پێشوو یان دواتر</translation>
+    </message>
+    <message>
+        <source>Volume up or down</source>
+        <translation>بەرزکردنەوە یان نزمکردنەوەی دەنگ</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>بێدەنگکردن یان گەڕاندنەوەی دەنگ</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>خاوتر یان خێراتر</translation>
+    </message>
+    <message>
+        <source>To the start or near the end</source>
+        <translation>بۆ سەرەتا یان نزیک کۆتایی</translation>
+    </message>
+    <message>
+        <source>Previous or next chapter</source>
+        <translation>بەشی پێشوو یان دواتر</translation>
+    </message>
+    <message>
+        <source>To 0% to 90% of the lesson</source>
+        <translation>بۆ 0٪ تا 90٪ی وانەکە</translation>
+    </message>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>پڕشاشە یان دەرچوون لێی</translation>
+    </message>
+    <message>
+        <source>Leave full screen, close this card</source>
+        <translation>دەرچوون لە پڕشاشە، داخستنی ئەم کارتە</translation>
+    </message>
+    <message>
+        <source>To the lists of the side bar</source>
+        <translation>چوون بۆ لیستەکانی شریتی لاتەنیشت</translation>
+    </message>
+    <message>
+        <source>This card</source>
+        <translation>ئەم کارتە</translation>
+    </message>
+    <message>
+        <source>Media keys</source>
+        <translation>کلیلەکانی میدیا</translation>
+    </message>
+    <message>
+        <source>Play, pause, previous or next lesson, also from other windows</source>
+        <translation>لێدان، وەستاندن، وانەی پێشوو یان دواتر، تەنانەت لە پەنجەرەکانی ترەوە</translation>
+    </message>
+    <message>
+        <source>Double click</source>
+        <translation>دوو کرتە</translation>
+    </message>
+    <message>
+        <source>Middle click</source>
+        <translation>کرتەی ناوەڕاست</translation>
+    </message>
+    <message>
+        <source>Wheel</source>
+        <translation>تایەی ماوس</translation>
+    </message>
+    <message>
+        <source>Back and forward buttons</source>
+        <translation>دوگمەکانی دواوە و پێشەوە</translation>
+    </message>
+    <message>
+        <source>Drag the picture</source>
+        <translation>ڕاکێشانی وێنەکە</translation>
+    </message>
+    <message>
+        <source>Move the window</source>
+        <translation>جوڵاندنی پەنجەرەکە</translation>
+    </message>
+    <message>
+        <source>Click on the seek bar</source>
+        <translation>کرتە لەسەر شریتی پێشکەوتن</translation>
+    </message>
+    <message>
+        <source>Jump there, within the downloaded part</source>
+        <translation>چوون بۆ ئەوێ، لە بەشی داگیراودا</translation>
+    </message>
+    <message>
+        <source>Click on the time</source>
+        <translation>کرتە لەسەر کات</translation>
+    </message>
+    <message>
+        <source>Time played or time left</source>
+        <translation>کاتی لێدراو یان کاتی ماوە</translation>
+    </message>
+</context>
+<context>
     <name>WContent</name>
     <message>
         <source>Video</source>
