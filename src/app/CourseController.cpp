@@ -127,6 +127,10 @@ void CourseController::EndLoading()
 
 void CourseController::revealSide()
 {
+    // In full screen the picture keeps the screen; the window gives the side bar back when
+    // it leaves full screen.
+    if (m_window && m_window->isFullScreen())
+        return;
     m_side->show();
     m_media->setSideOpen(true);
 }

@@ -122,7 +122,7 @@ public:
 private:
     // The error overlay's buttons and those of the loading card.
     void connectErrorOverlay();
-    // The side bar shown again, and the media area told so.
+    // The side bar shown again, and the media area told so; in full screen it stays hidden.
     void revealSide();
     void onFailed(int code, int detail, const QString &text);
     void onVersionNotice(int kind);

@@ -219,6 +219,22 @@ void Win::setPinned(bool pinned)
     m_media->head()->setPinned(pinned);
 }
 
+void Win::followFullScreen()
+{
+    const bool full = isFullScreen();
+    if (full == m_fullScreen)
+        return;
+    m_fullScreen = full;
+    // The picture takes the whole screen; leaving gives the side bar back as it was.
+    if (full) {
+        m_sideBeforeFullScreen = !m_side->isHidden();
+        m_side->hide();
+    } else {
+        m_side->setVisible(m_sideBeforeFullScreen);
+    }
+    m_media->setSideOpen(!m_side->isHidden());
+}
+
 void Win::toggleFullScreen()
 {
     if (isFullScreen())
@@ -364,6 +380,7 @@ bool Win::event(QEvent *event)
             m_session->WindowFocus(false);
         break;
     case QEvent::WindowStateChange:
+        followFullScreen();
         m_media->head()->setWindowState(isMaximized(), isFullScreen());
         m_media->tick(true);
         break;

@@ -74,11 +74,15 @@ private:
     // The normal place and the maximised state, for the next start.
     void storePlace();
     void toggleFullScreen();
+    // Entering full screen hides the side bar; leaving it restores its visibility.
+    void followFullScreen();
     bool keyPress(QKeyEvent *event);
 
     // User-interface thread only, like everything of the window.
     bool m_pinned = false;
     bool m_dragging = false;
+    bool m_fullScreen = false;
+    bool m_sideBeforeFullScreen = true;
     int m_narrow = -1;
     QPoint m_dragOrigin;
     int m_timer = 0;

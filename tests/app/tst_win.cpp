@@ -74,6 +74,8 @@ private slots:
     void courseOpens();
     void downloadsAndFiles();
     void pin();
+    void fullScreenHidesTheSide_data();
+    void fullScreenHidesTheSide();
     void closeWritesSettings();
     void placeKeptForTheNextStart();
     void maximisedKept();
@@ -470,6 +472,49 @@ void TestWin::pin()
     QVERIFY(!win->isPinned());
     QVERIFY(!head->pinned());
     QCOMPARE(win->geometry(), before);
+}
+
+void TestWin::fullScreenHidesTheSide_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<bool>("toggledInside"); // the side button pressed while in full screen
+    QTest::addColumn<bool>("openingInside"); // a lesson's opening asks for the side bar
+    QTest::newRow("shown") << true << false << false;
+    QTest::newRow("hidden") << false << false << false;
+    QTest::newRow("shown, opened in full screen") << true << true << false;
+    QTest::newRow("hidden, opened in full screen") << false << true << false;
+    QTest::newRow("a lesson opens in full screen") << true << false << true;
+    QTest::newRow("hidden, a lesson opens in full screen") << false << false << true;
+}
+
+void TestWin::fullScreenHidesTheSide()
+{
+    QFETCH(bool, shownBefore);
+    QFETCH(bool, toggledInside);
+    QFETCH(bool, openingInside);
+    win->show();
+    if (!shownBefore)
+        win->media()->foot()->sideButton()->click();
+    QCOMPARE(win->side()->isVisible(), shownBefore);
+    QTest::keyClick(win, Qt::Key_F);
+    QVERIFY(win->isFullScreen());
+    QVERIFY(win->side()->isHidden());
+    QCOMPARE(win->media()->sideIcon(), QStringLiteral("side"));
+    if (toggledInside) {
+        win->media()->foot()->sideButton()->click();
+        QVERIFY(win->side()->isVisible());
+    }
+    if (openingInside) {
+        emit win->controller()->session()->sideWanted();
+        QVERIFY(win->side()->isHidden());
+    }
+    QTest::keyClick(win, Qt::Key_Escape);
+    QVERIFY(!win->isFullScreen());
+    QCOMPARE(win->side()->isVisible(), shownBefore);
+    QCOMPARE(win->media()->sideIcon(), shownBefore ? QStringLiteral("side_on") : QStringLiteral("side"));
+    // Outside full screen an opening shows it as always.
+    emit win->controller()->session()->sideWanted();
+    QVERIFY(win->side()->isVisible());
 }
 
 void TestWin::closeWritesSettings()
