@@ -4,8 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "player/LFeedback.h"
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
@@ -78,6 +81,24 @@ WFoot::WFoot(QWidget *parent)
     bottom->addWidget(m_side);
     outer->addLayout(bottom);
 
+    m_hint = new QLabel(this);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hint->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.75); color: #FFF; font-size: 12px; "
+                                         "padding: 2px 6px; border-radius: 3px"));
+    m_hint->hide();
+    m_refusal = new QTimer(this);
+    m_refusal->setSingleShot(true);
+    m_refusal->setInterval(refusalMs);
+    connect(m_refusal, &QTimer::timeout, m_hint, &QWidget::hide);
+    m_seek->setPointerHints(true);
+    connect(m_seek, &WSlider::pointerMoved, this, &WFoot::pointerMoved);
+    connect(m_seek, &WSlider::pointerLeft, this, [this] {
+        if (!m_refusal->isActive())
+            m_hint->hide();
+    });
+    connect(m_seek, &WSlider::refused, this, &WFoot::refused);
+
     connect(m_seek, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
     connect(m_seek, &QSlider::sliderReleased, this, [this] { m_seeking = false; });
     connect(m_seek, &QSlider::valueChanged, this, &WFoot::seek);
@@ -100,6 +121,8 @@ void WFoot::setMedia(const MediaItem *item)
     m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
     m_chapter->hide();
     m_currentChapter = -1;
+    m_hint->hide();
+    m_refusal->stop();
     m_time->setTotal(duration);
     m_seek->setAccessibleDescription(m_time->text());
 }
@@ -140,4 +163,39 @@ void WFoot::updateChapter(int seconds)
     m_chapter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
     m_chapter->show();
     m_currentChapter = found;
+}
+
+QString WFoot::hintText(int second, int total, const QVector<Chapter> &chapters)
+{
+    const QString time = QTime(0, 0).addSecs(qBound(0, second, qMax(0, total))).toString(LTime::formatFor(total));
+    QString chapter;
+    for (int i = 0; i < chapters.size() && chapters[i].start <= second; ++i)
+        chapter = chapters[i].name;
+    // Chapter names come from course documents: in their own direction.
+    return chapter.isEmpty() ? time : time + QStringLiteral(" \u00B7 ") + isolated(chapter);
+}
+
+void WFoot::showHint(int x, const QString &text)
+{
+    m_hint->setText(text);
+    m_hint->adjustSize();
+    const QPoint at = m_seek->mapTo(this, QPoint(x, 0));
+    const int left = qBound(0, at.x() - m_hint->width() / 2, qMax(0, width() - m_hint->width()));
+    m_hint->move(left, at.y() - m_hint->height() - 2);
+    m_hint->raise();
+    m_hint->show();
+}
+
+void WFoot::pointerMoved(int x)
+{
+    // The refusal stays for its moment; nothing to show on an empty bar.
+    if (m_refusal->isActive() || m_seek->maximum() <= 0)
+        return;
+    showHint(x, hintText(m_seek->valueAt(x), m_seek->maximum(), m_chapters));
+}
+
+void WFoot::refused(int x)
+{
+    showHint(x, LFeedback::notDownloadedText());
+    m_refusal->start();
 }

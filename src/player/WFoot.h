@@ -9,6 +9,7 @@
 class BButton;
 class LTime;
 class QLabel;
+class QTimer;
 class WGain;
 class WRate;
 class WSlider;
@@ -38,7 +39,14 @@ public:
     int currentChapter() const { return m_currentChapter; }
     bool playingIcon() const { return m_playing; }
 
+    // The small label above the seek bar: the time under the pointer with its chapter, or
+    // for a moment "Not downloaded yet" after a click past the downloaded part.
+    QLabel *hintLabel() const { return m_hint; }
+    // "01:23 · Chapter" for `second` of an item of `total` seconds ("01:23" without chapters).
+    static QString hintText(int second, int total, const QVector<Chapter> &chapters);
+
     static constexpr int barHeight = 125;
+    static constexpr int refusalMs = 1500;
 
 signals:
     void seek(int seconds);
@@ -47,6 +55,9 @@ signals:
 
 private:
     void updateChapter(int seconds);
+    void showHint(int x, const QString &text);
+    void pointerMoved(int x);
+    void refused(int x);
 
     LTime *m_time;
     QLabel *m_title;
@@ -60,4 +71,6 @@ private:
     bool m_playing = false;
     QVector<Chapter> m_chapters;
     int m_currentChapter = -1;
+    QLabel *m_hint;
+    QTimer *m_refusal; // running while the refusal shows
 };

@@ -86,6 +86,32 @@ QString WSlider::chapterAt(int x) const
     return title;
 }
 
+int WSlider::valueAt(int x) const
+{
+    // As QSlider places a left click with absolute set buttons: the handle's centre goes to x.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int first = groove.x();
+    const int last = groove.right() - handle.width() + 1;
+    const int centre = (handle.center() - handle.topLeft()).x();
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), x - centre - first, last - first, option.upsideDown);
+}
+
+void WSlider::setPointerHints(bool on)
+{
+    m_hints = on;
+    setMouseTracking(on);
+}
+
+void WSlider::leaveEvent(QEvent *event)
+{
+    if (m_hints)
+        emit pointerLeft();
+    QSlider::leaveEvent(event);
+}
+
 void WSlider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -103,6 +129,7 @@ void WSlider::mousePressEvent(QMouseEvent *event)
 {
     if (event->x() >= bufferedEnd()) {
         event->accept();
+        emit refused(event->x());
         return;
     }
     QSlider::mousePressEvent(event);
@@ -111,6 +138,8 @@ void WSlider::mousePressEvent(QMouseEvent *event)
 void WSlider::mouseMoveEvent(QMouseEvent *event)
 {
     const double end = bufferedEnd();
+    if (m_hints)
+        emit pointerMoved(event->buttons() && isSliderDown() ? qMin(event->x(), int(end)) : event->x());
     if (event->x() <= end) {
         QSlider::mouseMoveEvent(event);
         return;
@@ -124,6 +153,11 @@ void WSlider::mouseMoveEvent(QMouseEvent *event)
 
 bool WSlider::event(QEvent *event)
 {
+    // The owner's label tells the place and the chapter.
+    if (event->type() == QEvent::ToolTip && m_hints) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip && !m_chapters.isEmpty()) {
         setToolTip(QStringLiteral(" "));
         const QString title = chapterAt(static_cast<QHelpEvent *>(event)->x());

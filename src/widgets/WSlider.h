@@ -1,6 +1,8 @@
 // Horizontal slider that paints a thin bar in three layers (groove, buffered, played) with
-// a two-pixel gap at each chapter start. Presses past the buffered end are refused and
-// drags stop there, so the seek bar only reaches what has been downloaded.
+// a two-pixel gap at each chapter start. Presses past the buffered end are refused (and
+// reported, so the bar's owner can say why) and drags stop there, so the seek bar only
+// reaches what has been downloaded. With pointer hints on it reports where the pointer is
+// instead of showing tooltips, for a label of its owner's.
 #pragma once
 
 #include <QColor>
@@ -44,13 +46,27 @@ public:
     QVector<Span> spans(int width) const;
     // Title of the chapter under x, or "" when there is none.
     QString chapterAt(int x) const;
+    // The value a left click at x sets.
+    int valueAt(int x) const;
+
+    // Mouse tracking with pointerMoved and pointerLeft, and no tooltips.
+    void setPointerHints(bool on);
+    bool pointerHints() const { return m_hints; }
 
     static QColor grooveColor() { return QColor(0x55, 0x55, 0x55); }
     static QColor bufferedColor() { return QColor(0xCC, 0xCC, 0xCC); }
     static QColor playedColor();
 
+signals:
+    // The pointer over the bar, at x (while dragging, clamped to the buffered end).
+    void pointerMoved(int x);
+    void pointerLeft();
+    // A press at x past the buffered end, refused.
+    void refused(int x);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
@@ -59,5 +75,6 @@ private:
     double bufferedEnd() const { return width() * m_available; }
 
     double m_available = 1.0;
+    bool m_hints = false;
     QVector<Chapter> m_chapters;
 };

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include "common/BidiOrder.h"
@@ -33,6 +34,11 @@ private slots:
     void noChapters();
     void seekingHoldsTheHandle();
     void footButtons();
+    void hintText_data();
+    void hintText();
+    void hoverShowsThePlace_data();
+    void hoverShowsThePlace();
+    void clickPastTheDownloadSaysSo();
 
     void gainStep_data();
     void gainStep();
@@ -156,6 +162,121 @@ void TestBars::footMedia()
     QCOMPARE(foot.time()->text(), QStringLiteral("00/45"));
     QVERIFY(foot.titleLabel()->text().size() < 200);
     QVERIFY(foot.titleLabel()->text().endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
+}
+
+void TestBars::hintText_data()
+{
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no chapters, mm:ss") << 83 << 754 << "01:23";
+    QTest::newRow("no chapters, ss") << 7 << 45 << "07";
+    QTest::newRow("hours") << 3725 << 7200 << "1:02:05";
+    QTest::newRow("before the first chapter") << 5 << 60 << "0:05";
+    QTest::newRow("at a chapter's start") << 10 << 60 << QStringLiteral("0:10 · \u2068Intro\u2069");
+    QTest::newRow("inside the second") << 35 << 60 << QStringLiteral("0:35 · \u2068\u0641\u0635\u0644 \u062F\u0648\u0645\u2069");
+    QTest::newRow("past the end") << 90 << 60 << QStringLiteral("1:00 · \u2068\u0641\u0635\u0644 \u062F\u0648\u0645\u2069");
+}
+
+void TestBars::hintText()
+{
+    QFETCH(int, second);
+    QFETCH(int, total);
+    QFETCH(QString, text);
+    // The second chapter's name is Persian: it keeps its own direction in the hint.
+    const QVector<Chapter> chapters{{"Intro", 10}, {QStringLiteral("\u0641\u0635\u0644 \u062F\u0648\u0645"), 30}};
+    QCOMPARE(WFoot::hintText(second, total, total == 60 ? chapters : QVector<Chapter>()), text);
+}
+
+void TestBars::hoverShowsThePlace_data()
+{
+    QTest::addColumn<double>("at"); // fraction of the bar's width
+    QTest::newRow("start") << 0.01;
+    QTest::newRow("first chapter") << 0.2;
+    QTest::newRow("second chapter") << 0.5;
+    QTest::newRow("end") << 0.99;
+}
+
+void TestBars::hoverShowsThePlace()
+{
+    QFETCH(double, at);
+    QWidget area;
+    area.resize(800, 300);
+    auto *foot = new WFoot(&area);
+    foot->setGeometry(0, 300 - WFoot::barHeight, 800, WFoot::barHeight);
+    MediaItem item;
+    item.durationMs = 100000;
+    item.chapters = {{"One", 0}, {"Two", 40}};
+    foot->setMedia(&item);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    WSlider *bar = foot->seekBar();
+    bar->setAvailableFraction(1.0);
+    QVERIFY(bar->hasMouseTracking());
+    const int x = int(bar->width() * at);
+    const QPoint point(x, bar->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, point, bar->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QLabel *hint = foot->hintLabel();
+    QVERIFY(hint->isVisible());
+    const int second = bar->valueAt(x);
+    QCOMPARE(hint->text(), WFoot::hintText(second, 100, item.chapters));
+    QVERIFY(hint->text().contains(second < 40 ? QStringLiteral("One") : QStringLiteral("Two")));
+    // Above the bar, over the pointer as far as the bar's width lets it.
+    QVERIFY(hint->geometry().bottom() < bar->mapTo(foot, QPoint(0, 0)).y());
+    const int centre = hint->geometry().center().x();
+    const int pointer = bar->mapTo(foot, point).x();
+    QVERIFY2(qAbs(centre - pointer) <= 1 || hint->x() == 0 || hint->geometry().right() == foot->width() - 1,
+             qPrintable(QStringLiteral("%1 %2").arg(centre).arg(pointer)));
+    // The place shown is the place a click there goes to.
+    QSignalSpy seeks(foot, &WFoot::seek);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, point);
+    QCOMPARE(bar->value(), second);
+    QCOMPARE(seeks.count(), second == 0 ? 0 : 1);
+    // The label takes the tooltip's place.
+    bar->setToolTip(QString());
+    QHelpEvent tip(QEvent::ToolTip, point, bar->mapToGlobal(point));
+    QApplication::sendEvent(bar, &tip);
+    QCOMPARE(bar->toolTip(), QString());
+    // Leaving the bar takes it away.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar, &leave);
+    QVERIFY(hint->isHidden());
+}
+
+void TestBars::clickPastTheDownloadSaysSo()
+{
+    QWidget area;
+    area.resize(800, 300);
+    auto *foot = new WFoot(&area);
+    foot->setGeometry(0, 300 - WFoot::barHeight, 800, WFoot::barHeight);
+    MediaItem item;
+    item.durationMs = 100000;
+    foot->setMedia(&item);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    WSlider *bar = foot->seekBar();
+    bar->setAvailableFraction(0.3);
+    QSignalSpy seeks(foot, &WFoot::seek);
+    QElapsedTimer clock;
+    clock.start();
+    const QPoint past(bar->width() / 2, bar->height() / 2);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, past);
+    QCOMPARE(seeks.count(), 0);
+    QLabel *hint = foot->hintLabel();
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("Not downloaded yet"));
+    // Moving on over the bar keeps it for its moment, then it goes.
+    const QPoint inside(bar->width() / 10, bar->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, inside, bar->mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QCOMPARE(hint->text(), QStringLiteral("Not downloaded yet"));
+    QTRY_VERIFY_WITH_TIMEOUT(hint->isHidden(), 5000);
+    QVERIFY(clock.elapsed() >= WFoot::refusalMs - 50);
+    // A click inside the downloaded part seeks and says nothing of the kind.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, inside);
+    QCOMPARE(seeks.count(), 1);
+    QVERIFY(hint->text() != QStringLiteral("Not downloaded yet") || hint->isHidden());
 }
 
 void TestBars::chapterLabel_data()
