@@ -26,6 +26,8 @@ MKeys::MKeys(QWidget *parent)
         " font-weight: bold}"
         "#keys #does {color: #DDD; font-size: 13px}"
         "#keys #btns {background: #000; padding-top: 1px}"
+        "#keys QScrollBar:vertical {background: #222; width: 4px}"
+        "#keys QScrollBar::handle {background: #777}"
         "#keys #btns QPushButton {color: #FFF; padding: 7px 0 10px; background: #222}"));
 
     auto *layout = new QVBoxLayout(this);
@@ -55,6 +57,7 @@ MKeys::MKeys(QWidget *parent)
         grid->addWidget(heading, line++, 0, 1, 2);
         for (const Row &row : rows) {
             auto *cap = new QLabel(row.first, body);
+            cap->setTextFormat(Qt::PlainText);
             cap->setObjectName(QStringLiteral("cap"));
             auto *does = new QLabel(row.second, body);
             does->setObjectName(QStringLiteral("does"));
@@ -71,6 +74,7 @@ MKeys::MKeys(QWidget *parent)
     layout->addWidget(m_scroll, 1);
 
     auto *buttons = new QFrame(this);
+    m_buttons = buttons;
     buttons->setObjectName(QStringLiteral("btns"));
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -83,22 +87,30 @@ MKeys::MKeys(QWidget *parent)
     hide();
 }
 
+namespace {
+// A key's name as printed on it reads left to right in any interface.
+QString printed(const char *name)
+{
+    return QChar(0x2066) + QString::fromUtf8(name) + QChar(0x2069); // LEFT-TO-RIGHT ISOLATE ... POP
+}
+} // namespace
+
 QList<MKeys::Row> MKeys::keyRows()
 {
     return {
         {tr("Space"), tr("Play or pause")},
-        {QStringLiteral("\u2190 / \u2192"), tr("10 seconds back or forward")},
-        {QStringLiteral("Ctrl+\u2190 / Ctrl+\u2192"), tr("Previous or next lesson")},
-        {QStringLiteral("\u2191 / \u2193"), tr("Volume up or down")},
-        {QStringLiteral("M"), tr("Mute or unmute")},
-        {QStringLiteral("[ / ]"), tr("Slower or faster")},
-        {QStringLiteral("Home / End"), tr("To the start or near the end")},
-        {QStringLiteral("PgUp / PgDn"), tr("Previous or next chapter")},
-        {QStringLiteral("0 \u2026 9"), tr("To 0% to 90% of the lesson")},
-        {QStringLiteral("F, Enter"), tr("Full screen on or off")},
-        {QStringLiteral("Esc"), tr("Leave full screen, close this card")},
-        {QStringLiteral("Tab"), tr("To the lists of the side bar")},
-        {QStringLiteral("? / F1"), tr("This card")},
+        {printed("\u2190 / \u2192"), tr("10 seconds back or forward")},
+        {printed("Ctrl+\u2190 / Ctrl+\u2192"), tr("Previous or next lesson")},
+        {printed("\u2191 / \u2193"), tr("Volume up or down")},
+        {printed("M"), tr("Mute or unmute")},
+        {printed("[ / ]"), tr("Slower or faster")},
+        {printed("Home / End"), tr("To the start or near the end")},
+        {printed("PgUp / PgDn"), tr("Previous or next chapter")},
+        {printed("0 \u2026 9"), tr("To 0% to 90% of the lesson")},
+        {printed("F, Enter"), tr("Full screen on or off")},
+        {printed("Esc"), tr("Leave full screen, close this card")},
+        {printed("Tab"), tr("To the lists of the side bar")},
+        {printed("? / F1"), tr("This card")},
         {tr("Media keys"), tr("Play, pause, previous or next lesson, also from other windows")},
     };
 }
@@ -122,7 +134,12 @@ void MKeys::place()
     if (!area)
         return;
     const int width = qMin(cardWidth, area->width() - 2 * margin);
-    const int height = qMin(sizeHint().height(), area->height() - 2 * margin);
+    // The whole list when there is room; the scroll area's own hint is capped.
+    QWidget *body = m_scroll->widget();
+    const int bodyWidth = width - 2 * frameWidth();
+    const int list = body->hasHeightForWidth() ? body->heightForWidth(bodyWidth) : body->sizeHint().height();
+    const int wanted = m_title->sizeHint().height() + list + m_buttons->sizeHint().height() + 2 * frameWidth();
+    const int height = qMin(wanted, area->height() - 2 * margin);
     setGeometry((area->width() - width) / 2, (area->height() - height) / 2, width, height);
 }
 

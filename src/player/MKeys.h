@@ -49,5 +49,6 @@ private:
     QLabel *m_title;
     QScrollArea *m_scroll;
     QPushButton *m_close;
+    QWidget *m_buttons;
     QList<QLabel *> m_labels;
 };
