@@ -1,8 +1,8 @@
 // The desktop's media controls as a desktop uses them: playerctl, the command-line client
 // of MPRIS, drives the real window over a session bus of the test's own while a course of
 // two lessons plays. Play and pause, the position, a relative jump, a jump to a place,
-// the volume, the metadata (course, lesson number, length, picture) and the next and
-// previous lesson all go through the bus, and what the player then does is checked on the
+// the volume, the speed, the metadata (course, lesson number, length, picture) and the next
+// and previous lesson all go through the bus, and what the player then does is checked on the
 // player itself.
 #include "platform/BusFixture.h"
 
@@ -13,16 +13,22 @@
 #include "courses/CourseDoc.h"
 #include "courses/SCourse.h"
 #include "courses/WMedia.h"
+#include "engine/Decoder.h"
 #include "engine/audio/CaptureSoundDevice.h"
 #include "platform/Mpris.h"
 #include "resources/Resources.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
+#include "player/WRate.h"
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "widgets/WDialog.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,6 +79,8 @@ void TestPlayerctl::initTestCase()
     QVERIFY(Store::open(storeDir.path()));
     Store::loadSettings();
     Settings::get().pcont = false;
+    // No speed warning over the window.
+    Settings::get().pratea = true;
     WDialog::setAnswer([](WDialog *) {});
 
     // Two lessons with a text between them; the second has its own picture, the first shows
@@ -199,6 +207,36 @@ void TestPlayerctl::desktopDrivesThePlayer()
     QCOMPARE(playerctl({QStringLiteral("volume")}).toDouble(), 0.3);
     win.media()->foot()->gain()->step(64, false);
     QCOMPARE(playerctl({QStringLiteral("volume")}).toDouble(), 0.64);
+
+    // The speed: the desktop's rate becomes the nearest step of the speed control, within
+    // its range; a rate of 0 is a pause.
+    QDBusConnection client = QDBusConnection::connectToBus(bus->address(), QStringLiteral("rate"));
+    auto setRate = [&client](double rate) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(Mpris::serviceName), QLatin1String(Mpris::objectPath),
+                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Set"));
+        call << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Rate")
+             << QVariant::fromValue(QDBusVariant(rate));
+        client.asyncCall(call);
+    };
+    WRate *speed = win.media()->foot()->rate();
+    QCOMPARE(lesson.mpris()->minimumRate(), 0.5);
+    QCOMPARE(lesson.mpris()->maximumRate(), 4.0);
+    setRate(1.47);
+    QTRY_COMPARE_WITH_TIMEOUT(speed->value(), 10, 10000);
+    QCOMPARE(lesson.mpris()->rate(), 1.5);
+    QCOMPARE(lesson.decoder()->currentRate(), 1.5);
+    setRate(9.0);
+    QTRY_COMPARE_WITH_TIMEOUT(speed->value(), 35, 10000);
+    QCOMPARE(lesson.mpris()->rate(), 4.0);
+    setRate(1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(speed->value(), 5, 10000);
+    setRate(0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!lesson.isPlaying(), 10000);
+    QCOMPARE(speed->value(), 5);
+    playerctl({QStringLiteral("play")});
+    QTRY_VERIFY_WITH_TIMEOUT(lesson.isPlaying(), 10000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("rate"));
 
     // The next lesson: the text between them is no lesson.
     auto *arpeggios = qobject_cast<WMedia *>(win.coursePage()->row(QByteArray::fromHex(secondHex)));
