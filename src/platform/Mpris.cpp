@@ -81,7 +81,13 @@ void Mpris::setTrack(const Track &track)
     QString path;
     qint64 length = 0;
     if (!track.title.isEmpty()) {
-        path = QLatin1String(trackPrefix) + track.hexId;
+        // An object path takes letters, digits and "_" only, and no empty element.
+        QString name;
+        for (const QChar c : track.hexId) {
+            if (c.isLetterOrNumber() && c.unicode() < 128)
+                name += c;
+        }
+        path = QLatin1String(trackPrefix) + (name.isEmpty() ? QStringLiteral("unnamed") : name);
         length = track.lengthMs * 1000; // microseconds
         metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(path)));
         metadata.insert(QStringLiteral("xesam:title"), track.title);

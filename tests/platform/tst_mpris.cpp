@@ -376,6 +376,12 @@ void TestMpris::richMetadata()
     QCOMPARE(map.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Scales"));
     for (const char *key : {"xesam:album", "xesam:trackNumber", "mpris:artUrl"})
         QVERIFY2(!map.contains(QLatin1String(key)), key);
+    // A lesson without an identifier still gets a valid path, so the metadata goes out.
+    track.hexId.clear();
+    track.title = QStringLiteral("Untitled");
+    player->setTrack(track);
+    QCOMPARE(player->trackPath(), QStringLiteral("/org/corvanta/item/unnamed"));
+    QCOMPARE(metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Untitled"));
     player->setTrack(Mpris::Track());
     QVERIFY(metadata().isEmpty());
     QVERIFY(player->trackPath().isEmpty());
