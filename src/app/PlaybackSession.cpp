@@ -121,14 +121,8 @@ void PlaybackSession::connectDesktop()
         if (Toggle())
             emit activationRequested();
     });
-    connect(m_mpris, &Mpris::playRequested, this, [this] {
-        if (!m_playing)
-            Toggle();
-    });
-    connect(m_mpris, &Mpris::pauseRequested, this, [this] {
-        if (m_playing)
-            Toggle();
-    });
+    connect(m_mpris, &Mpris::playRequested, this, [this] { Learner(PlayRequest::Play); });
+    connect(m_mpris, &Mpris::pauseRequested, this, [this] { Learner(PlayRequest::Pause); });
     connect(m_mpris, &Mpris::stopRequested, this, &PlaybackSession::stopRequested);
     connect(m_mpris, &Mpris::raiseRequested, this, &PlaybackSession::raiseRequested);
     connect(m_mpris, &Mpris::nextRequested, this, [this] { emit lessonRequested(1); });
@@ -148,8 +142,7 @@ void PlaybackSession::connectDesktop()
     connect(m_mpris, &Mpris::rateRequested, this, [this, foot](double rate) {
         // No speed of 0: the desktop means pause.
         if (rate <= 0) {
-            if (m_playing)
-                Toggle();
+            Learner(PlayRequest::Pause);
             return;
         }
         foot->rate()->step(qRound(rate * 10) - 5, false);
@@ -272,11 +265,16 @@ bool PlaybackSession::Play(int state)
     return m_playing;
 }
 
-bool PlaybackSession::Toggle()
+bool PlaybackSession::Learner(int state)
 {
-    const bool playing = Play(PlayRequest::Toggle);
+    const bool playing = Play(state);
     feedback(LFeedback::playText(playing));
     return playing;
+}
+
+bool PlaybackSession::Toggle()
+{
+    return Learner(PlayRequest::Toggle);
 }
 
 void PlaybackSession::updatePower()

@@ -70,8 +70,9 @@ public:
 
     // A PlayRequest (play, pause, toggle); returns the playing flag.
     bool Play(int state);
-    // The learner's play/pause (a key, a click, the desktop): toggles and says so over the
-    // picture. Returns the playing flag.
+    // A PlayRequest of the learner's (a key, a click, the desktop): Play, and the picture
+    // says what it is now. Returns the playing flag.
+    bool Learner(int state);
     bool Toggle();
     // Speed step of the speed control: (step + 5) / 10 times; above 5 warns once.
     void Rate(int step);
