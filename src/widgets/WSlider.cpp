@@ -153,11 +153,6 @@ void WSlider::mouseMoveEvent(QMouseEvent *event)
 
 bool WSlider::event(QEvent *event)
 {
-    // The owner's label tells the place and the chapter.
-    if (event->type() == QEvent::ToolTip && m_hints) {
-        event->ignore();
-        return true;
-    }
     if (event->type() == QEvent::ToolTip && !m_chapters.isEmpty()) {
         setToolTip(QStringLiteral(" "));
         const QString title = chapterAt(static_cast<QHelpEvent *>(event)->x());

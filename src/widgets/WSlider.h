@@ -1,8 +1,8 @@
 // Horizontal slider that paints a thin bar in three layers (groove, buffered, played) with
 // a two-pixel gap at each chapter start. Presses past the buffered end are refused (and
 // reported, so the bar's owner can say why) and drags stop there, so the seek bar only
-// reaches what has been downloaded. With pointer hints on it reports where the pointer is
-// instead of showing tooltips, for a label of its owner's.
+// reaches what has been downloaded. With pointer hints on it also reports where the pointer
+// is, for a label of its owner's.
 #pragma once
 
 #include <QColor>
@@ -49,7 +49,7 @@ public:
     // The value a left click at x sets.
     int valueAt(int x) const;
 
-    // Mouse tracking with pointerMoved and pointerLeft, and no tooltips.
+    // Mouse tracking with pointerMoved and pointerLeft.
     void setPointerHints(bool on);
     bool pointerHints() const { return m_hints; }
 

@@ -233,11 +233,10 @@ void TestBars::hoverShowsThePlace()
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, point);
     QCOMPARE(bar->value(), second);
     QCOMPARE(seeks.count(), second == 0 ? 0 : 1);
-    // The label takes the tooltip's place.
-    bar->setToolTip(QString());
+    // The chapter's tooltip stays beside it.
     QHelpEvent tip(QEvent::ToolTip, point, bar->mapToGlobal(point));
     QApplication::sendEvent(bar, &tip);
-    QCOMPARE(bar->toolTip(), QString());
+    QCOMPARE(bar->toolTip(), bar->chapterAt(x));
     // Leaving the bar takes it away.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar, &leave);
