@@ -1,5 +1,6 @@
 #include "player/MKeys.h"
 
+#include "player/WHead.h"
 #include "widgets/Accessible.h"
 #include "widgets/UiContext.h"
 
@@ -139,8 +140,12 @@ void MKeys::place()
     const int bodyWidth = width - 2 * frameWidth();
     const int list = body->hasHeightForWidth() ? body->heightForWidth(bodyWidth) : body->sizeHint().height();
     const int wanted = m_title->sizeHint().height() + list + m_buttons->sizeHint().height() + 2 * frameWidth();
-    const int height = qMin(wanted, area->height() - 2 * margin);
-    setGeometry((area->width() - width) / 2, (area->height() - height) / 2, width, height);
+    // The title bar stays above the card and keeps its buttons: the card starts below it,
+    // centred when the area has the room.
+    const int top = qMax(int(WHead::barHeight), margin);
+    const int height = qMax(0, qMin(wanted, area->height() - top - margin));
+    const int y = qMax(top, (area->height() - height) / 2);
+    setGeometry((area->width() - width) / 2, y, width, height);
 }
 
 void MKeys::open()

@@ -23,7 +23,8 @@ class MKeys : public QFrame
 public:
     explicit MKeys(QWidget *parent = nullptr);
 
-    // Centred in the parent, no taller than it allows (the list scrolls then).
+    // Centred in the parent below the title bar, no taller than it allows (the list
+    // scrolls then).
     void place();
     void open();
     void toggle();

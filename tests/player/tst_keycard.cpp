@@ -2,6 +2,7 @@
 // kept left to right, its direction, its fit in small and large media areas, and its ways
 // of closing.
 #include "player/MKeys.h"
+#include "player/WHead.h"
 #include "resources/Resources.h"
 #include "widgets/UiContext.h"
 
@@ -85,32 +86,39 @@ void TestKeyCard::fits_data()
 {
     QTest::addColumn<QSize>("area");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("small window") << QSize(400, 250) << true;
-    QTest::newRow("full screen") << QSize(1920, 1080) << false;
+    QTest::addColumn<bool>("centred"); // vertically; there is room beside the title bar
+    QTest::newRow("small window") << QSize(400, 250) << true << false;
+    QTest::newRow("the first window") << QSize(548, 600) << true << false;
+    QTest::newRow("full screen") << QSize(1920, 1080) << false << true;
 }
 
 void TestKeyCard::fits()
 {
     QFETCH(QSize, area);
     QFETCH(bool, scrolls);
+    QFETCH(bool, centred);
     QWidget parent;
     parent.resize(area);
     auto *card = new MKeys(&parent);
     parent.show();
     card->open();
     QVERIFY(card->isVisible());
-    const QRect inside = parent.rect().adjusted(MKeys::margin, MKeys::margin, -MKeys::margin, -MKeys::margin);
+    // Inside the area, and below the title bar, which lies above it and keeps its buttons.
+    const QRect inside = parent.rect().adjusted(MKeys::margin, WHead::barHeight, -MKeys::margin, -MKeys::margin);
     QVERIFY2(inside.contains(card->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(card->x()).arg(card->y())
                                                                .arg(card->width()).arg(card->height())));
     QVERIFY(card->width() <= MKeys::cardWidth);
-    // Centred.
     QVERIFY(qAbs(card->geometry().center().x() - parent.rect().center().x()) <= 1);
-    QVERIFY(qAbs(card->geometry().center().y() - parent.rect().center().y()) <= 1);
+    if (centred)
+        QVERIFY(qAbs(card->geometry().center().y() - parent.rect().center().y()) <= 1);
+    else
+        QCOMPARE(card->y(), int(WHead::barHeight));
     QCOMPARE(card->scrollArea()->verticalScrollBar()->maximum() > 0, scrolls);
-    // A resize of the area keeps it inside.
+    // A resize of the area keeps it inside and clear of the title bar.
     parent.resize(area.width() / 2 + 60, area.height() / 2 + 60);
     card->place();
     QVERIFY(parent.rect().contains(card->geometry()));
+    QVERIFY(card->y() >= WHead::barHeight);
 }
 
 void TestKeyCard::closes()
