@@ -50,13 +50,22 @@ void LFeedback::flash(const QString &text)
     m_hold.start();
 }
 
+void LFeedback::setPicture(const QRect &picture)
+{
+    m_picture = picture;
+    place();
+}
+
 void LFeedback::place()
 {
-    if (!parentWidget())
+    QWidget *area = parentWidget();
+    if (!area)
         return;
-    const int y = WHead::barHeight;
-    const int x = UiContext::get().ltr ? margin : parentWidget()->width() - margin - width();
-    move(x, y);
+    // A letterboxed video leaves black bands; the label belongs on the picture itself.
+    const QRect picture = m_picture.isNull() ? area->rect() : m_picture.intersected(area->rect());
+    const int y = qMax(int(WHead::barHeight), picture.top() + margin);
+    const int x = UiContext::get().ltr ? picture.left() + margin : picture.right() + 1 - margin - width();
+    move(qBound(0, x, qMax(0, area->width() - width())), y);
 }
 
 bool LFeedback::isFading() const

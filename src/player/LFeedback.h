@@ -1,8 +1,8 @@
 // The small label over the picture that answers what the learner just did: the volume, a
 // jump, the speed, play or pause, mute, the chapter reached. It shows at once, holds for
-// a second and fades; a new text starts it over. It stands in the top corner on the
-// interface's reading side (left, or right in a right-to-left interface) below the title
-// bar, and never takes the mouse.
+// a second and fades; a new text starts it over. It stands in the top corner of the
+// picture on the interface's reading side (left, or right in a right-to-left interface),
+// never under the title bar, and never takes the mouse.
 //
 // The texts are made here from the values, so every caller says the same thing the same
 // way. User-interface thread only.
@@ -22,7 +22,9 @@ public:
 
     // Shows `text` (plain text) and starts the hold and the fade over.
     void flash(const QString &text);
-    // Where the label stands in its parent, from the parent's width; called on resizes.
+    // Where the picture lies in the parent (the whole parent when null); then place().
+    void setPicture(const QRect &picture);
+    // Where the label stands in its parent, from the picture; called on resizes.
     void place();
 
     // The texts, in the interface's language.
@@ -44,6 +46,7 @@ public:
     static constexpr int margin = 20;
 
 private:
+    QRect m_picture;
     QTimer m_hold;
     QGraphicsOpacityEffect *m_effect;
     QPropertyAnimation *m_fade;

@@ -153,10 +153,9 @@ void WMain::relayout()
     m_head->setGeometry(0, 0, w, m_head->height());
     if (!m_built)
         return;
-    if (m_surface) {
-        const QRect fit = fitRect(w, h, m_videoWidth, m_videoHeight);
+    const QRect fit = fitRect(w, h, m_videoWidth, m_videoHeight);
+    if (m_surface)
         m_surface->setGeometry(fit.topLeft(), fit.size());
-    }
     for (QWidget *cover : {static_cast<QWidget *>(m_load), m_overlays[Exam], m_overlays[Text],
                            static_cast<QWidget *>(m_image), m_overlays[Error]}) {
         if (cover)
@@ -168,7 +167,8 @@ void WMain::relayout()
     m_notice->setGeometry((w - notice.width()) / 2, qMin(h - notice.height(), m_head->height() + 12),
                           notice.width(), notice.height());
     m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
-    m_feedback->place();
+    // An item without video has its picture over the whole area (fitRect of 0 x 0).
+    m_feedback->setPicture(fit);
     m_keys->place();
 }
 

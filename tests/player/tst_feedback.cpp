@@ -1,6 +1,7 @@
 // The label over the picture: its texts in English and Farsi, the hold and the fade, a new
-// text starting it over, its corner on the interface's reading side, and the mouse passing
-// through it.
+// text starting it over, its corner of the picture on the interface's reading side, and the
+// mouse passing through it.
+#include "engine/MediaItem.h"
 #include "player/LFeedback.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
@@ -27,6 +28,7 @@ private slots:
     void newTextStartsOver();
     void corner_data();
     void corner();
+    void standsOnTheVideo();
     void builtWithTheMediaArea();
     void announced();
 };
@@ -145,34 +147,72 @@ void TestFeedback::newTextStartsOver()
 void TestFeedback::corner_data()
 {
     QTest::addColumn<bool>("ltr");
-    QTest::newRow("left to right") << true;
-    QTest::newRow("right to left") << false;
+    QTest::addColumn<QRect>("picture"); // null: the whole area
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("edge"); // the picture's edge on the reading side
+    const int bar = WHead::barHeight;
+    QTest::newRow("left to right") << true << QRect() << bar << 0;
+    QTest::newRow("right to left") << false << QRect() << bar << 800;
+    // A wide video in a tall area: bands above and below; the label stands on the picture.
+    QTest::newRow("letterboxed") << true << QRect(0, 100, 800, 250) << 100 + LFeedback::margin << 0;
+    QTest::newRow("letterboxed, right to left") << false << QRect(0, 100, 800, 250) << 100 + LFeedback::margin << 800;
+    // A tall video: bands left and right; the title bar still keeps its room.
+    QTest::newRow("pillarboxed") << true << QRect(200, 0, 400, 450) << bar << 200;
+    QTest::newRow("pillarboxed, right to left") << false << QRect(200, 0, 400, 450) << bar << 600;
 }
 
 void TestFeedback::corner()
 {
     QFETCH(bool, ltr);
+    QFETCH(QRect, picture);
+    QFETCH(int, top);
+    QFETCH(int, edge);
     UiContext::get().ltr = ltr;
     QWidget area;
     area.resize(800, 450);
     auto *label = new LFeedback(&area);
     area.show();
+    label->setPicture(picture);
     label->flash(QStringLiteral("Speed 1.5x"));
     QCOMPARE(label->layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
-    QCOMPARE(label->y(), WHead::barHeight);
+    QCOMPARE(label->y(), top);
     if (ltr)
-        QCOMPARE(label->x(), LFeedback::margin);
+        QCOMPARE(label->x(), edge + LFeedback::margin);
     else
-        QCOMPARE(label->geometry().right() + 1, area.width() - LFeedback::margin);
-    // It follows the area's width, and a longer text keeps the corner.
-    area.resize(1000, 450);
-    label->place();
+        QCOMPARE(label->geometry().right() + 1, edge - LFeedback::margin);
+    // Standing on the whole area, it follows the area's width; a longer text keeps the corner.
+    if (picture.isNull()) {
+        area.resize(1000, 450);
+        label->place();
+        edge = ltr ? 0 : 1000;
+    }
     label->flash(QStringLiteral("A longer text than before"));
     if (ltr)
-        QCOMPARE(label->x(), LFeedback::margin);
+        QCOMPARE(label->x(), edge + LFeedback::margin);
     else
-        QCOMPARE(label->geometry().right() + 1, 1000 - LFeedback::margin);
+        QCOMPARE(label->geometry().right() + 1, edge - LFeedback::margin);
     QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// In the media area the label follows the video's fit: a 16:9 video in a tall area leaves a
+// band above it, and the label stands below that band, on the picture.
+void TestFeedback::standsOnTheVideo()
+{
+    WMain main;
+    main.resize(548, 600);
+    main.build();
+    main.show();
+    MediaItem item;
+    item.durationMs = 30000;
+    main.begin(&item, 1280, 720);
+    const QRect fit = WMain::fitRect(548, 600, 1280, 720);
+    QVERIFY(fit.top() > WHead::barHeight);
+    main.feedback()->flash(QStringLiteral("Volume 40%"));
+    QCOMPARE(main.feedback()->pos(), QPoint(LFeedback::margin, fit.top() + LFeedback::margin));
+    // An item without video has its picture over the whole area.
+    main.begin(&item, 0, 0);
+    main.feedback()->flash(QStringLiteral("Volume 41%"));
+    QCOMPARE(main.feedback()->pos(), QPoint(LFeedback::margin, int(WHead::barHeight)));
 }
 
 void TestFeedback::builtWithTheMediaArea()
