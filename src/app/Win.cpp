@@ -243,10 +243,34 @@ void Win::toggleFullScreen()
         showFullScreen();
 }
 
+int Win::layoutKey(int key)
+{
+    // Persian and Arabic-Indic digits.
+    if (key > 0 && key <= 0xFFFF) {
+        const int digit = QChar(key).digitValue();
+        if (digit >= 0 && key >= 0x0660)
+            return Qt::Key_0 + digit;
+    }
+    switch (key) {
+    case 0x067E: // PEH, on M
+        return Qt::Key_M;
+    case 0x0628: // BEH, on F
+        return Qt::Key_F;
+    case 0x062C: // JEEM, on [
+        return Qt::Key_BracketLeft;
+    case 0x0686: // TCHEH, on ]
+        return Qt::Key_BracketRight;
+    case 0x061F: // ARABIC QUESTION MARK, on ?
+        return Qt::Key_Question;
+    default:
+        return key;
+    }
+}
+
 bool Win::keyPress(QKeyEvent *event)
 {
     m_media->tick(true);
-    const int key = event->key();
+    const int key = layoutKey(event->key());
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     // 0 to 9: that many tenths into the lesson.
     if (key >= Qt::Key_0 && key <= Qt::Key_9 && !ctrl) {

@@ -61,6 +61,10 @@ public:
     static constexpr int seekStep = 10;
     // End jumps this many seconds before the end of the lesson.
     static constexpr int nearEnd = 10;
+    // The key the window acts on for `key`: with the Persian layout the letter and sign keys
+    // type Persian letters and signs, the digit keys Persian digits; those count as the keys
+    // they lie on. Every other key is itself.
+    static int layoutKey(int key);
 
 protected:
     bool event(QEvent *event) override;

@@ -2,8 +2,9 @@
 // PgUp, PgDn, the digits, Ctrl+Left and Ctrl+Right, "?" and F1, Escape on the key card) and
 // the old ones beside them, each checked on what the player did (where the jump landed,
 // which lesson is open, the volume, full screen, the card) and on what the label over the
-// picture said. Also: a jump into a part not downloaded yet, mute bringing back the
-// stored level, and Tab reaching the side bar's list.
+// picture said; the same keys as the Persian layout types them. Also: a jump into a part
+// not downloaded yet, mute bringing back the stored level, and Tab reaching the side bar's
+// list.
 //
 // Offscreen, with a sound device that drains in real time, so positions advance as heard.
 #include "app/CourseController.h"
@@ -209,6 +210,17 @@ void TestKeys::keys_data()
     QTest::newRow("Ctrl+Left on the first lesson") << int(Qt::Key_Left) << ctrl << 30 << -1 << first << "" << -1 << -1 << -1;
     QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << ctrl << 30 << -1 << second << "" << -1 << -1 << -1;
     QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << ctrl << -1 << -1 << first << "" << -1 << -1 << -1;
+    // The same keys typed with the Persian layout: Persian digits, letters and signs.
+    QTest::newRow("Persian 5") << 0x06F5 << none << 10 << 30 << first << "^0:30/1:00$" << -1 << -1 << -1;
+    QTest::newRow("Arabic-Indic 3") << 0x0663 << none << 40 << 18 << first << "^0:18/1:00$" << -1 << -1 << -1;
+    QTest::newRow("Persian M mutes") << 0x067E << none << -1 << -1 << first << "^Muted$" << 0 << -1 << -1;
+    QTest::newRow("Persian M brings it back") << 0x067E << none << -1 << -1 << first << "^Volume 36%$" << 36 << -1 << -1;
+    QTest::newRow("Persian ]") << 0x0686 << none << -1 << -1 << first << "^Speed 1.1x$" << -1 << -1 << -1;
+    QTest::newRow("Persian [") << 0x062C << none << -1 << -1 << first << "^Speed 1.0x$" << -1 << -1 << -1;
+    QTest::newRow("Persian ?") << 0x061F << int(Qt::ShiftModifier) << -1 << -1 << first << "" << -1 << -1 << 1;
+    QTest::newRow("Escape closes it") << int(Qt::Key_Escape) << none << -1 << -1 << first << "" << -1 << -1 << 0;
+    QTest::newRow("Persian F") << 0x0628 << none << -1 << -1 << first << "" << -1 << 1 << -1;
+    QTest::newRow("Persian F again") << 0x0628 << none << -1 << -1 << first << "" << -1 << 0 << -1;
 }
 
 void TestKeys::keys()
@@ -228,7 +240,16 @@ void TestKeys::keys()
     win->media()->feedback()->hide();
     landings->clear();
     const int before = session->watched().lastPosition();
-    QTest::keyClick(win, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (key > 0xFF && key < Qt::Key_Escape) {
+        // A letter of another script: QTest knows only Latin-1 keys, so the events go as the
+        // platform sends them, with the letter as their text.
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(QChar(key)));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), QString(QChar(key)));
+        QApplication::sendEvent(win, &press);
+        QApplication::sendEvent(win, &release);
+    } else {
+        QTest::keyClick(win, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
 
     const bool relative = QByteArray(QTest::currentDataTag()).endsWith(" +");
     if (relative)
