@@ -84,7 +84,8 @@ WFoot::WFoot(QWidget *parent)
     m_hint = new QLabel(this);
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_hint->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.75); color: #FFF; font-size: 12px; "
+    // It may lie over the title label: a nearly solid ground keeps it readable.
+    m_hint->setStyleSheet(QStringLiteral("background: rgba(17, 17, 17, 0.95); color: #FFF; font-size: 12px; "
                                          "padding: 2px 6px; border-radius: 3px"));
     m_hint->hide();
     m_refusal = new QTimer(this);
