@@ -33,6 +33,8 @@ LFeedback::LFeedback(QWidget *parent)
     m_fade->setEndValue(0.0);
     connect(m_fade, &QPropertyAnimation::finished, this, &QWidget::hide);
     m_hold.setSingleShot(true);
+    // A coarse timer may end the hold up to 5 % early.
+    m_hold.setTimerType(Qt::PreciseTimer);
     m_hold.setInterval(holdMs);
     connect(&m_hold, &QTimer::timeout, m_fade, [this] { m_fade->start(); });
     hide();

@@ -90,6 +90,8 @@ WFoot::WFoot(QWidget *parent)
     m_hint->hide();
     m_refusal = new QTimer(this);
     m_refusal->setSingleShot(true);
+    // A coarse timer may end the moment up to 5 % early.
+    m_refusal->setTimerType(Qt::PreciseTimer);
     m_refusal->setInterval(refusalMs);
     connect(m_refusal, &QTimer::timeout, m_hint, &QWidget::hide);
     m_seek->setPointerHints(true);
