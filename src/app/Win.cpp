@@ -25,6 +25,7 @@
 #include "widgets/BButton.h"
 #include "widgets/WSide.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -304,6 +305,14 @@ bool Win::keyPress(QKeyEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A button reached with Tab is pressed, as in a dialog; elsewhere the key is the picture's.
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            button && button->window() == this && button->isEnabled()) {
+            button->animateClick();
+            return true;
+        }
+        toggleFullScreen();
+        return true;
     case Qt::Key_F:
         toggleFullScreen();
         return true;

@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ private slots:
     void notDownloadedYet();
     void muteBringsBackTheStoredLevel();
     void tabReachesTheList();
+    void enterPressesTheFocusedButton();
 
 private:
     WMedia *lesson(const char *hex);
@@ -339,6 +341,31 @@ void TestKeys::tabReachesTheList()
     // A click on the picture gives the window its keys back.
     QTest::mouseClick(win->media(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QCOMPARE(QApplication::focusWidget(), win);
+}
+
+void TestKeys::enterPressesTheFocusedButton()
+{
+    win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win));
+    auto *button = new QPushButton(QStringLiteral("Retry"), win);
+    button->show();
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    int pressed = 0;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        button->setFocus();
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, key);
+        ++pressed;
+        QTRY_COMPARE(clicks.count(), pressed);
+        QVERIFY(!win->isFullScreen());
+    }
+    delete button;
+    // With the window's own focus, Return is full screen as before.
+    win->setFocus();
+    QTest::keyClick(win, Qt::Key_Return);
+    QVERIFY(win->isFullScreen());
+    QTest::keyClick(win, Qt::Key_Return);
+    QVERIFY(!win->isFullScreen());
 }
 
 QTEST_MAIN(TestKeys)
