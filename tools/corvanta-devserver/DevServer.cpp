@@ -315,11 +315,11 @@ DevServer::ByteRange DevServer::byteRange(const QByteArray &header, qint64 size)
     // One range of bytes only: "bytes=A-", "bytes=A-B" or the last N bytes, "bytes=-N".
     if (!value.startsWith("bytes=") || value.contains(','))
         return range;
-    const QByteArray spec = value.mid(6).trimmed();
-    const int dash = spec.indexOf('-');
+    const QByteArray bounds = value.mid(6).trimmed();
+    const int dash = bounds.indexOf('-');
     if (dash < 0)
         return range;
-    const QByteArray a = spec.left(dash).trimmed(), b = spec.mid(dash + 1).trimmed();
+    const QByteArray a = bounds.left(dash).trimmed(), b = bounds.mid(dash + 1).trimmed();
     auto number = [](const QByteArray &text, qint64 *out) {
         if (text.isEmpty() || text.size() > 18)
             return false;
