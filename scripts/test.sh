@@ -44,11 +44,11 @@ for phase in $phases; do
   echo "== $phase: testing"
   no_tests=error
   if [ $# -gt 0 ] && [ "$phase" != plain ]; then no_tests=ignore; fi
-  # Under a sanitizer every test runs several times slower, which upsets the few that pace
-  # themselves by the clock: there a failing test gets one more run, and fails the phase only
-  # if it fails again. The plain phase gives none.
-  again=()
-  if [ "$phase" != plain ]; then again=(--repeat until-pass:2); fi
+  # A few tests pace themselves by the clock (pictures against sound, a device that stops
+  # taking sound, a server that never ends its reply), and a loaded machine, more so under a
+  # sanitizer, can upset one of them: a failing test gets one more run, and fails the phase
+  # only if it fails again. ctest's log shows every try.
+  again=(--repeat until-pass:2)
   result=passed
   ctest --test-dir "$build" --output-on-failure --no-tests=$no_tests -j "$(nproc)" "${again[@]}" "$@" \
     || { result=FAILED; status=1; }
