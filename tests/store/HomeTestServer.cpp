@@ -188,9 +188,12 @@ void HomeTestServer::answer(QSslSocket *socket, const Request &request)
         auto left = std::make_shared<qint64>(endless);
         auto refill = [this, guard, left] {
             static const QByteArray piece(65536, 'x');
-            while (guard && *left > 0 && guard->encryptedBytesToWrite() + guard->bytesToWrite() < (1 << 20)) {
-                const qint64 n = std::min<qint64>(*left, piece.size());
-                guard->write(piece.constData(), n);
+            // Only what the socket took counts: once the client has gone, writes are refused.
+            while (guard && guard->state() == QAbstractSocket::ConnectedState && *left > 0
+                   && guard->encryptedBytesToWrite() + guard->bytesToWrite() < (1 << 20)) {
+                const qint64 n = guard->write(piece.constData(), std::min<qint64>(*left, piece.size()));
+                if (n <= 0)
+                    break;
                 *left -= n;
                 m_endlessSent += n;
             }

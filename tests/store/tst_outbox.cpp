@@ -585,13 +585,9 @@ void TestOutbox::boundedReplies()
         QTRY_COMPARE(rowCount(), error == 0 ? 0 : 1);
     // An answer past its limit is abandoned while it arrives, and nothing of it piles up.
     QVERIFY2(m_server.endlessSent() < 64 * 1024 * 1024, qPrintable(QString::number(m_server.endlessSent())));
-#ifndef __SANITIZE_ADDRESS__
-    // The process's peak, this test server's side included. Under AddressSanitizer the
-    // allocator's own holdings come on top and the bytes sent above are the measure.
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     QVERIFY2(usage.ru_maxrss / 1024 < 200, qPrintable(QString::number(usage.ru_maxrss / 1024)));
-#endif
 }
 
 void TestOutbox::versionCheckFailureIgnored()
