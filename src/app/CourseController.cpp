@@ -170,7 +170,6 @@ void CourseController::Course(const QByteArray &lid, const QByteArray &cid)
     const QJsonArray data = Doc::parseData(row.data);
     m_order = CourseOrder(data);
     QDir(m_courseFolder).mkpath(QStringLiteral("data"));
-    m_lessons = Doc::lessonIds(data);
     m_session->setCourse(m_courseFolder, remoteMediaBase(lid, cid), Doc::stringAt(info, "name"),
                          Doc::stringAt(info, "img"));
 
@@ -294,22 +293,22 @@ void CourseController::CloseCourse(int code, int detail, const QString &text)
     m_side->showCourses();
 }
 
-int CourseController::lessonIndex() const
+int CourseController::neighbourLesson(int step) const
 {
-    return m_currentMedia ? m_lessons.indexOf(m_currentMedia->itemId) : -1;
+    return m_currentMedia ? m_order.neighbourLesson(m_currentMedia->itemId, step) : -1;
 }
 
 bool CourseController::hasNeighbour(int step) const
 {
-    const int index = lessonIndex();
-    return index >= 0 && index + step >= 0 && index + step < m_lessons.size();
+    return neighbourLesson(step) >= 0;
 }
 
 void CourseController::OpenNeighbour(int step)
 {
-    if (!m_courseOpen || !hasNeighbour(step) || !m_currentMedia->page)
+    const int index = neighbourLesson(step);
+    if (!m_courseOpen || index < 0 || !m_currentMedia->page)
         return;
-    OpenItem(m_currentMedia->page->row(m_lessons.at(lessonIndex() + step)));
+    OpenItem(m_currentMedia->page->row(m_order.at(index).id));
 }
 
 void CourseController::Shutdown()

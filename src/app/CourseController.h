@@ -134,8 +134,9 @@ private:
     void onLessonEnded(WMedia *item);
     void goOn();
     void cancelNext();
-    // Where the media item opened last stands among the lessons, -1 when nowhere.
-    int lessonIndex() const;
+    // The lesson `step` lessons from the media item opened last, as an index of the course's
+    // order; -1 when there is none.
+    int neighbourLesson(int step) const;
 
     QWidget *m_window;
     WMain *m_media;
@@ -147,7 +148,6 @@ private:
     bool m_courseOpen = false;
     QString m_courseFolder;
     QByteArray m_lid, m_cid;
-    QVector<QByteArray> m_lessons; // the open course's media items, in page order
     // Rows live as long as the course page's build; the pointers clear themselves when the
     // page's next build deletes them.
     QPointer<WContent> m_current;

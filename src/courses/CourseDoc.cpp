@@ -161,16 +161,6 @@ QVector<Listed> listElements(const QJsonArray &data)
     return listed;
 }
 
-QVector<QByteArray> lessonIds(const QJsonArray &data)
-{
-    QVector<QByteArray> ids;
-    for (const Listed &listed : listElements(data)) {
-        if (kindOf(listed.type) == RowKind::Media)
-            ids.append(idBytes(stringAt(listed.element, "_id")));
-    }
-    return ids;
-}
-
 } // namespace Doc
 
 namespace Doc {

@@ -74,9 +74,6 @@ struct Listed {
 // "aud", its "cdn" array has at least one element. Listed segments open segments; every
 // other listed element takes the next number, including types without a row.
 QVector<Listed> listElements(const QJsonArray &data);
-// The identifier bytes of the listed media items ("vid", "aud"), in page order: the
-// lessons one after the other.
-QVector<QByteArray> lessonIds(const QJsonArray &data);
 
 } // namespace Doc
 

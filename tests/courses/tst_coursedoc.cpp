@@ -1,6 +1,7 @@
 // Reading rules of the course documents, the listing rule, file names, the removal of a
 // course's files and the package import.
 #include "courses/CourseDoc.h"
+#include "courses/CourseOrder.h"
 #include "courses/CourseFiles.h"
 #include "courses/CourseImport.h"
 #include "courses/DocLimits.h"
@@ -330,8 +331,11 @@ void TestCourseDoc::lessons()
     QFETCH(QByteArray, data);
     QFETCH(QStringList, ids);
     QStringList got;
-    for (const QByteArray &id : Doc::lessonIds(Doc::parseData(data)))
-        got << QString::fromLatin1(id.toHex());
+    // The course's order, as the window steps through its lessons.
+    const CourseOrder order(Doc::parseData(data));
+    for (const CourseOrder::Item &item : order.items())
+        if (item.kind == RowKind::Media)
+            got << QString::fromLatin1(item.id.toHex());
     QCOMPARE(got, ids);
 }
 
