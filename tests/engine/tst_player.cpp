@@ -54,13 +54,16 @@ QByteArray bytesOf(int first, int count)
 struct Rig {
     std::atomic<bool> stop{false};
     CaptureSoundDevice *sound;
-    Player player;
     std::mutex paintMutex;
     QVector<qint64> paintedPts;      // guarded by paintMutex
     QVector<qint64> writtenAtPaint;  // device bytes when each picture came
     QVector<qint64> takenAtPaint;    // audio bytes the player had taken by then
     QList<QList<int>> errors;        // main thread only
     QList<QList<int>> silences;      // Silent reports {on, error}; main thread only
+    // Receives the queued reports: reports still posted when the rig goes are dropped with
+    // it, not delivered into the next row's rig. Then the player, which goes first.
+    QObject reports;
+    Player player;
 
     Rig() : sound(new CaptureSoundDevice), player(std::unique_ptr<SoundDevice>(sound), &stop)
     {
@@ -71,10 +74,10 @@ struct Rig {
             takenAtPaint.append(player.audioBytesTaken());
             av_frame_free(&f);
         });
-        QObject::connect(&player, &Player::Error, QCoreApplication::instance(), [this](int code, int detail, const QString &) {
+        QObject::connect(&player, &Player::Error, &reports, [this](int code, int detail, const QString &) {
             errors.append({code, detail});
         }, Qt::QueuedConnection);
-        QObject::connect(&player, &Player::Silent, QCoreApplication::instance(), [this](bool on, int error) {
+        QObject::connect(&player, &Player::Silent, &reports, [this](bool on, int error) {
             silences.append({int(on), error});
         }, Qt::QueuedConnection);
     }
