@@ -583,8 +583,14 @@ void TestOutbox::boundedReplies()
     QCOMPARE(notices.count(), kind == 0 ? 0 : 1);
     if (request == 2)
         QTRY_COMPARE(rowCount(), error == 0 ? 0 : 1);
-    // An answer past its limit is abandoned while it arrives, and nothing of it piles up.
-    QVERIFY2(m_server.endlessSent() < 64 * 1024 * 1024, qPrintable(QString::number(m_server.endlessSent())));
+    // An answer past its limit is abandoned while it arrives (the server would send 2 GiB),
+    // and nothing of it piles up. Under AddressSanitizer the abort takes longer to land.
+#ifdef __SANITIZE_ADDRESS__
+    const qint64 sentBound = qint64(1) << 30;
+#else
+    const qint64 sentBound = 64 * 1024 * 1024;
+#endif
+    QVERIFY2(m_server.endlessSent() < sentBound, qPrintable(QString::number(m_server.endlessSent())));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     QVERIFY2(usage.ru_maxrss / 1024 < 200, qPrintable(QString::number(usage.ru_maxrss / 1024)));
